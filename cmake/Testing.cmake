@@ -1,0 +1,28 @@
+# GoogleTest from Debian's source package; one CTest entry per test program.
+enable_testing()
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+if(NOT WIN32)
+  # The sanitizers must not see the test framework's own ODR quirks as ours.
+  foreach(t gtest gtest_main)
+    target_compile_options(${t} PRIVATE -w)
+  endforeach()
+endif()
+
+# ml_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [WIN32_ONLY] [GUI])
+#   WIN32_ONLY: only in the Windows tree.
+#   The test runs with the test's own working directory under the build tree.
+function(ml_add_gtest name)
+  cmake_parse_arguments(T "WIN32_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  if(T_WIN32_ONLY AND NOT WIN32)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  set(work "${CMAKE_BINARY_DIR}/testwork/${name}")
+  file(MAKE_DIRECTORY "${work}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${work}")
+endfunction()

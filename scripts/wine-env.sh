@@ -1,0 +1,57 @@
+# Sourced: the environment for running the Windows programs under Wine, all inside the build tree.
+# Needs ML_BUILD (the build root). Exports WINEPREFIX, HOME, LANG, WINEDEBUG, WINEDLLOVERRIDES.
+: "${ML_BUILD:?ML_BUILD must be set}"
+export ML_WINE_ROOT="$ML_BUILD/wine"
+export WINEPREFIX="$ML_WINE_ROOT/prefix"
+export HOME="$ML_WINE_ROOT/home"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8
+export LC_ALL=ja_JP.UTF-8
+export WINEARCH=win32
+mkdir -p "$HOME"
+
+# Sound goes to a file through ALSA's file plugin over the null device.
+if [ ! -f "$HOME/.asoundrc" ]; then
+  cat > "$HOME/.asoundrc" <<ASOUND
+pcm.!default { type file; slave.pcm "null"; file "$ML_WINE_ROOT/sound-out.raw"; format "raw" }
+ASOUND
+fi
+
+ml_wine_prefix() { # creates and configures the prefix once
+  [ -f "$WINEPREFIX/.ml-ready-v1" ] && return 0
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  wine reg add 'HKCU\Software\Wine\Direct3D' /v VideoMemorySize /t REG_SZ /d 128 /f >/dev/null 2>&1
+  local face
+  for face in "ＭＳ ゴシック" "ＭＳ Ｐゴシック" "MS Gothic" "MS PGothic" "ＭＳ 明朝" "MS Mincho"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "IPAGothic" /f >/dev/null 2>&1
+  done
+  wineserver -w
+  touch "$WINEPREFIX/.ml-ready-v1"
+}
+
+ml_start_wineserver() { # persistent server; its service processes must not hold the caller's pipes
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+ml_start_xvfb() { # starts a private Xvfb 1024x768x24 and exports DISPLAY; ML_XVFB_PID is its pid
+  local n
+  for n in $(seq 91 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 "${1:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
+      ML_XVFB_PID=$!
+      export DISPLAY=":$n"
+      local i
+      for i in $(seq 1 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && return 0
+        sleep 0.1
+      done
+      echo "Xvfb did not start on :$n" >&2
+      return 1
+    fi
+  done
+  echo "no free X display" >&2
+  return 1
+}
