@@ -25,7 +25,7 @@ public:
     FILE* GetFP() override { return m_fp; }
 
 private:
-    bool SeekTo(long position);
+    bool SeekTo(long long position);
 
     CArcFile* m_pArchive;   // not owned
     FILE* m_fp;             // own stream on the archive file

@@ -93,7 +93,6 @@ private:
 
     TCB* m_pHead;
     TCB* m_pTail;
-    TCB* m_pRetired;        // removed during a pass, freed when the outermost pass ends
     CIdPool m_ids;
     unsigned m_nSerial;
     int m_nPassDepth;

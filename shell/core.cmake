@@ -1,0 +1,34 @@
+# The shell's foundation: archive, virtual folders, timers, task list and tree, game state,
+# settings rules and logs (portable), plus the Windows clock, profile files and input manager.
+set(_d ${CMAKE_CURRENT_SOURCE_DIR})
+list(APPEND ML_SHELL_CORE_SOURCES
+  ${_d}/ArcFile.cpp
+  ${_d}/ArcWriter.cpp
+  ${_d}/VFile.cpp
+  ${_d}/FileDir.cpp
+  ${_d}/FileArc.cpp
+  ${_d}/VFolder.cpp
+  ${_d}/VFolderPath.cpp
+  ${_d}/FolderDir.cpp
+  ${_d}/FolderArc.cpp
+  ${_d}/FolderArcCreate.cpp
+  ${_d}/FolderList.cpp
+  ${_d}/Timer.cpp
+  ${_d}/FrameTimer.cpp
+  ${_d}/TCBList.cpp
+  ${_d}/Task.cpp
+  ${_d}/GameState.cpp
+  ${_d}/SettingsCore.cpp
+  ${_d}/Log.cpp
+)
+# The task list numbers its tasks with the graphics id pool.
+list(APPEND ML_SHELL_CORE_LIBS ml_graphics_core)
+if(WIN32)
+  list(APPEND ML_SHELL_SOURCES
+    ${_d}/TimePeriod.cpp
+    ${_d}/Settings.cpp
+    ${_d}/InputManager.cpp
+  )
+  list(APPEND ML_SHELL_LIBS winmm user32)
+endif()
+unset(_d)
