@@ -1,0 +1,28 @@
+// Set-up and shutdown of the game: InitApp creates every object in a fixed order once the main
+// window exists; CleanupApp releases them in a fixed order, writing a REPORT.log line before each
+// step. CleanupApp may run twice (after a failed set-up and again from WM_DESTROY): every release
+// finds its pointer null the second time.
+#pragma once
+#include <windows.h>
+
+class CArcFile;
+class CInputManager;
+
+extern HMENU mainMenu;          // menu 102; attached to the window by the display device
+extern CArcFile* grpArchive;    // .\Data\GRP.ARC
+extern CArcFile* sndArchive;    // .\Data\SND.ARC; null when missing or broken
+
+bool InitApp();
+void CleanupApp();
+
+// The picture and sound channel buffers; a load and a return to title rebuild them too.
+bool InitGameBuffers();
+void GameCleanup();
+
+CArcFile* OpenGraphicArchive(HWND window, const char* title);
+CArcFile* OpenSoundArchive(HWND window, const char* title);
+CInputManager* InitInputManager(HWND window, const char* title);
+
+// The settings files, beside each other in the Save folder.
+extern const char kSysConfigFile[];
+extern const char kConfigFile[];

@@ -1,0 +1,157 @@
+#include "shell/FrameLoop.h"
+
+#include "shell/Environment.h"
+#include "shell/FrameTimer.h"
+#include "shell/GameState.h"
+#include "shell/InputManager.h"
+#include "shell/Log.h"
+#include "shell/MsgBox.h"
+#include "shell/TCBList.h"
+#include "shell/Task.h"
+
+#include <windows.h>
+
+int appActive = 0;
+unsigned char quitFlag = 0;
+unsigned char stateReloaded = 0;
+
+const char kTextSystemEnded[] = "システムは正常に終了しました。\n";
+
+namespace {
+
+const char kTextTaskError[] =
+    "実行中のタスクでエラーが発生しました。\n"
+    "このまま実行を続けることは不可能と思われます。\n"
+    "終了しますか？";
+
+bool FramesRun()
+{
+    return appActive != 0 && gameState.mode != GAMEMODE_MOVIE;
+}
+
+// WM_QUIT is posted again so that a loop further out sees it too.
+void TakeQuit(const MSG& msg, int* wparam)
+{
+    PostQuitMessage((int)msg.wParam);
+    ReportLog("%s", kTextSystemEnded);
+    if (wparam)
+        *wparam = (int)msg.wParam;
+    quitFlag = 1;
+}
+
+void Dispatch(MSG& msg)
+{
+    if (!TranslateAcceleratorA(mainWnd, accelTable, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Yes ends the game, No goes on.
+bool AskQuitAfterTaskError()
+{
+    return DeviceMessageBox(kTextTaskError, MB_YESNO | MB_ICONERROR) == IDYES;
+}
+
+bool PumpForTasks() { return PumpMessage(); }
+bool ReloadedForTasks() { return stateReloaded != 0; }
+
+} // namespace
+
+bool PumpPeek(int* wparam)
+{
+    if (wparam)
+        *wparam = -1;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            TakeQuit(msg, wparam);
+            return false;
+        }
+        Dispatch(msg);
+    }
+    if (appActive != 0 && !FrameStep())
+        DestroyWindow(mainWnd);
+    return true;
+}
+
+bool PumpWait(int* wparam)
+{
+    if (wparam)
+        *wparam = -1;
+    MSG msg;
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+        TakeQuit(msg, wparam);
+        return false;
+    }
+    if (got > 0)
+        Dispatch(msg);
+    return true;
+}
+
+bool PumpMessage()
+{
+    return FramesRun() ? PumpPeek(nullptr) : PumpWait(nullptr);
+}
+
+int MessageLoop()
+{
+    int wparam = -1;
+    for (;;) {
+        bool more = FramesRun() ? PumpPeek(&wparam) : PumpWait(&wparam);
+        if (!more)
+            return wparam;
+    }
+}
+
+bool FrameScript()
+{
+    // One step of the script driver goes here; until a script runs, frames simply go on.
+    return true;
+}
+
+bool FrameTasks()
+{
+    if (!tcbList.Exec() && AskQuitAfterTaskError())
+        return false;
+    if (!taskRoot.Update() && AskQuitAfterTaskError())
+        return false;
+    return true;
+}
+
+void FrameDraw()
+{
+    if (gameState.mode == GAMEMODE_MOVIE)
+        return;
+    // The screen composes the layers here (unless an effect composes the pages itself), and the
+    // display device presents.
+}
+
+bool FrameStep()
+{
+    stateReloaded = 0;
+    // Script, tasks and drawing pause while the web browser is shown.
+    if (gameState.mode != GAMEMODE_MOVIE) {
+        if (FrameScript()) {
+            if (quitFlag)
+                return true;
+            if (!FrameTasks())
+                return false;
+            FrameDraw();
+            // Without a transition or a playing voice: the voice channel stops and the characters'
+            // eyes blink again with their mouths closed.
+        }
+    }
+    if (quitFlag)
+        return true;
+    if (inputManager)
+        inputManager->ClearAll();
+    frameTimer.Wait();
+    return true;
+}
+
+void FrameLoopInstall()
+{
+    tcbList.SetHost(PumpForTasks, ReloadedForTasks);
+}

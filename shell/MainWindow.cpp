@@ -1,0 +1,479 @@
+#include "shell/MainWindow.h"
+
+#include "resources/game/resource.h"
+#include "shell/App.h"
+#include "shell/Environment.h"
+#include "shell/FrameLoop.h"
+#include "shell/GameState.h"
+#include "shell/InputManager.h"
+#include "shell/InputRoute.h"
+#include "shell/MsgBox.h"
+#include "shell/PathUtil.h"
+#include "shell/Settings.h"
+
+#include <shellapi.h>
+#include <stdio.h>
+#include <string.h>
+
+DWORD createTick = 0;
+int modeSwitching = 0;
+int wheelDelta = 0;
+char* commentBuffer = nullptr;
+
+namespace {
+
+enum { kQuietMs = 1000 };   // after start-up and a mode switch: black paint, some commands ignored
+
+const char kTextQuit[] = "本当に終了しますか？";
+const char kTextSettings[] =
+    "システム環境設定に入るには一度ゲームを終了しなければなりません。\nよろしいですか？";
+const char kTextReturnTitle[] = "本当によろしいですか？";
+const char kTextReturnTitleFailed[] = "タイトル画面の復旧に失敗しました。";
+const char kTextModeSwitchFailed[] = "画面モードの切り替えに失敗しました。\n画面モードの復旧を試みます。";
+const char kTextModeRestoreFailed[] = "画面モードの復旧に失敗しました。";
+const char kTextRecoverFailed[] = "アプリケーションの復旧に失敗しました。";
+const char kSettingsProgram[] = "sysconfig.exe";
+const char kSettingsRunParameters[] = "sysconfig.exe -RUN";
+
+bool Quiet()
+{
+    return GetTickCount() - createTick < kQuietMs;
+}
+
+bool AskYesNo(const char* text)
+{
+    return DeviceMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+InputSituation Situation()
+{
+    InputSituation s;
+    s.mode = gameState.mode;
+    s.skip = gameState.skip != 0;
+    s.autoMode = gameState.autoMode != 0;
+    return s;
+}
+
+// Carries out what RouteInput decided. Input that arrives before the input manager exists is
+// dropped.
+void Carry(HWND window, const InputRoute& route, int key)
+{
+    int a = route.actions;
+    if (a & ACT_STOP_MOVIE) {
+        // The movie player stops the movie here.
+    }
+    if (a & ACT_SKIP_OFF)
+        SkipModeOff();
+    if (a & ACT_AUTO_OFF)
+        AutoModeOff();
+    if (a & ACT_SKIP_ON)
+        SkipModeOn();
+    if (a & ACT_AUTO_ON)
+        AutoModeOn();
+    if (a & (ACT_POPUP | ACT_POPUP_BUTTON | ACT_MESSAGE_LOG | ACT_HIDE_WINDOW)) {
+        // The pop-up menu, the message log window and the hidden message window open here.
+    }
+    if (a & ACT_QUIT_QUESTION)
+        SendMessageA(window, WM_CLOSE, 0, 0);
+    if (inputManager) {
+        if (a & ACT_CLICK)
+            inputManager->LButtonDown();
+        if (a & ACT_RCLICK)
+            inputManager->RButtonDown();
+        if (a & ACT_KEY)
+            inputManager->KeyDown(key);
+        if (a & ACT_KEYUP)
+            inputManager->KeyUp(key);
+    }
+    if (a & ACT_SET_WHEEL)
+        wheelDelta = route.wheel;
+}
+
+void PaintBlack(HWND window)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) {
+        FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        EndPaint(window, &ps);
+    }
+}
+
+// "Return to title" is offered in message mode without skip or auto, and in choice mode.
+void UpdateMenuForMode()
+{
+    if (!mainMenu)
+        return;
+    HMENU file = GetSubMenu(mainMenu, 0);
+    if (!file)
+        return;
+    bool offer = (gameState.mode == GAMEMODE_MESSAGE && !gameState.skip && !gameState.autoMode)
+              || gameState.mode == GAMEMODE_CHOICE;
+    EnableMenuItem(file, 0, MF_BYPOSITION | (offer ? MF_ENABLED : MF_GRAYED));
+}
+
+void OnScreenModeCommand(HWND window)
+{
+    if (!appActive)
+        return;
+    modeSwitching = 1;
+    if (!ChangeScreenMode()) {
+        DeviceMessageBox(kTextModeSwitchFailed, MB_ICONERROR);
+        if (!ChangeScreenMode()) {
+            DeviceMessageBox(kTextModeRestoreFailed, MB_ICONERROR);
+            DestroyWindow(window);
+        }
+    }
+    createTick = GetTickCount();
+    modeSwitching = 0;
+}
+
+void OnSettingsCommand(HWND window)
+{
+    if (Quiet() || !AskYesNo(kTextSettings))
+        return;
+    SysConfigSave(kSysConfigFile);
+    StartSettingsProgram(window, kSettingsRunParameters);
+    DestroyWindow(window);
+}
+
+void OnReturnTitleCommand(HWND window)
+{
+    if (Quiet() || !AskYesNo(kTextReturnTitle))
+        return;
+    if (!ReturnToTitle()) {
+        DeviceMessageBox(kTextReturnTitleFailed, MB_ICONERROR);
+        DestroyWindow(window);
+    }
+}
+
+LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case CMD_OPEN_BROWSER:
+    case CMD_CLOSE_BROWSER:
+        // The web browser window opens and closes here.
+        return 0;
+    case ID_SCREEN_MODE:
+        OnScreenModeCommand(window);
+        return 0;
+    case ID_EXIT:
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    case ID_VERSION:
+        if (!Quiet())
+            DeviceDialogBox(IDD_VERSION, VersionDlgProc, 0);
+        return 0;
+    case ID_SYSCONFIG:
+        OnSettingsCommand(window);
+        return 0;
+    case ID_RETURN_TITLE:
+        OnReturnTitleCommand(window);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT OnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Quiet())
+        return 0;
+    // The quit question needs the display device, whose box stays visible in full screen;
+    // without one the window closes at once. The device's check comes here.
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The low four bits of the command are the system's own.
+    switch (wParam & 0xFFF0) {
+    case SC_MINIMIZE:
+    case SC_RESTORE:
+        // A movie playing in the window mode pauses and runs again here.
+        break;
+    case SC_KEYMENU:
+    case SC_MONITORPOWER:
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+HWND CreateMainWindow(const RECT& rect, HINSTANCE instance, DWORD style)
+{
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
+    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON,
+                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
+    wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = className;
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, className, caption, style, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top,
+                           nullptr, nullptr, instance, nullptr);
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        EnableIME(window, false);
+        createTick = GetTickCount();
+        return 0;
+    case WM_DESTROY:
+        CleanupApp();
+        ShowWindow(window, SW_HIDE);
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOVE:
+        // The display device follows the window here once it is ready.
+        break;
+    case WM_ACTIVATE:
+        OnActivate(window, message, wParam, lParam);
+        break;
+    case WM_PAINT:
+        if (Quiet())
+            PaintBlack(window);
+        // Later the display device paints the frame here.
+        break;
+    case WM_CLOSE:
+        return OnClose(window, message, wParam, lParam);
+    case WM_ERASEBKGND:
+        if (gameState.mode == GAMEMODE_MOVIE)
+            return 1;
+        break;
+    case WM_ACTIVATEAPP:
+        if (modeSwitching)
+            return 0;
+        if (!OnAppActivate(window, message, wParam, lParam)) {
+            DeviceMessageBox(kTextRecoverFailed, MB_ICONERROR);
+            DestroyWindow(window);
+        }
+        return 0;
+    case WM_POWER:
+        if (wParam == PWR_SUSPENDREQUEST)
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        OnKeyDown(window, message, wParam, lParam);
+        return 0;
+    case WM_KEYUP:
+        OnKeyUp(window, message, wParam, lParam);
+        return 0;
+    case WM_COMMAND:
+        return OnCommand(window, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+        return OnSysCommand(window, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        // The display device shows and hides the full-screen menu bar here.
+        break;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(window, message, wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        if (inputManager)
+            inputManager->LButtonUp();
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(window, message, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(window, message, wParam, lParam);
+        return 0;
+    case WM_ENTERMENULOOP:
+        UpdateMenuForMode();
+        return 0;
+    case WM_APP_LOAD:
+        // A load request of the load window is read here. It carries only the slot; the folder
+        // stays with the shell, so no other process can hand the game a pointer.
+        return 0;
+    case WM_APP_MOVIE:
+        // The movie player's events are taken here.
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Layer 3's hit map names the message window's button under the mouse here.
+    int hit = 0;
+    Carry(window, RouteInput(Situation(), INPUT_LBUTTON, hit), 0);
+    return 1;
+}
+
+int OnRButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Carry(window, RouteInput(Situation(), INPUT_RBUTTON, 0), 0);
+    return 1;
+}
+
+int OnMouseWheel(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    Carry(window, RouteInput(Situation(), INPUT_WHEEL, delta), 0);
+    return 1;
+}
+
+int OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    int key = (int)(wParam & 0xFF);
+    Carry(window, RouteInput(Situation(), INPUT_KEYDOWN, key), key);
+    return 1;
+}
+
+int OnKeyUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    int key = (int)(wParam & 0xFF);
+    Carry(window, RouteInput(Situation(), INPUT_KEYUP, key), key);
+    return 1;
+}
+
+int OnActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // With a ready display device the characters' eye timers pause and resume here.
+    return 1;
+}
+
+bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    appActive = (int)wParam;
+    // With a display device and its screen, deactivation saves the screen pages and activation
+    // recovers the device and restores them here (and a Ctrl held at deactivation, whose key-up
+    // never arrives, ends skip mode).
+    return true;
+}
+
+bool ChangeScreenMode()
+{
+    if (gameState.mode == GAMEMODE_MOVIE)
+        return true;
+    // The display device switches between the window and full screen here; without one there is
+    // nothing to switch.
+    return true;
+}
+
+bool ReturnToTitle()
+{
+    // The game reset, the system flags of save\system.dat and the script driver's restart at
+    // "main" (variable 701 = 2) come here.
+    return true;
+}
+
+void MsgButtonsNormal()
+{
+    // Buttons 1100 to 1103 of the message window: all usable.
+}
+
+void MsgButtonsLock()
+{
+    // Buttons 1100 to 1102 disabled, 1103 shown pressed.
+}
+
+void MsgButtonsRestore()
+{
+    // Pop-up and log buttons locked during a transition, else usable; skip and auto usable.
+}
+
+void SkipModeOn()
+{
+    gameState.skip = 1;
+}
+
+void SkipModeOff()
+{
+    gameState.skip = 0;
+    MsgButtonsRestore();
+}
+
+void AutoModeOn()
+{
+    gameState.autoMode = 1;
+}
+
+void AutoModeOff()
+{
+    gameState.autoMode = 0;
+    MsgButtonsRestore();
+}
+
+bool CenterDialog(HWND parent, HWND dialog)
+{
+    RECT client, box;
+    if (!GetClientRect(parent, &client) || !GetWindowRect(dialog, &box))
+        return false;
+    POINT origin = { 0, 0 };
+    if (!ClientToScreen(parent, &origin))
+        return false;
+    int width = box.right - box.left;
+    int height = box.bottom - box.top;
+    int x = origin.x + CenterOffset(client.right - client.left, width);
+    int y = origin.y + CenterOffset(client.bottom - client.top, height);
+    return MoveWindow(dialog, x, y, width, height, TRUE) != 0;
+}
+
+INT_PTR CALLBACK VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        CenterDialog(GetParent(dialog), dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK CommentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        CenterDialog(GetParent(dialog), dialog);
+        SendDlgItemMessageA(dialog, IDC_COMMENT_EDIT, EM_LIMITTEXT, kCommentBytes, 0);
+        if (commentBuffer) {
+            char text[kCommentBytes + 1];
+            snprintf(text, sizeof text, "%s", commentBuffer);
+            sjisCut(text, kCommentBytes);
+            SetDlgItemTextA(dialog, IDC_COMMENT_EDIT, text);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            // The edit's own limit lets some full-width text past 40 bytes: cut on a
+            // character boundary.
+            char text[kCommentBytes * 2 + 1];
+            GetDlgItemTextA(dialog, IDC_COMMENT_EDIT, text, sizeof text);
+            sjisCut(text, kCommentBytes);
+            if (commentBuffer)
+                strcpy(commentBuffer, text);
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+bool StartSettingsProgram(HWND owner, const char* parameters)
+{
+    // Always the settings program beside this one, never one found through the current folder.
+    char program[MAX_PATH];
+    if (!AppPath(program, sizeof program, kSettingsProgram))
+        return false;
+    HINSTANCE result = ShellExecuteA(owner, "open", program, parameters, appDir, SW_SHOWNORMAL);
+    return (INT_PTR)result > 32;
+}

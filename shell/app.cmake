@@ -1,0 +1,13 @@
+# The game program's shell: entry point helpers, start-up checks, set-up and shutdown, the message
+# loop and frame step, the main window. The path and input-routing helpers make no platform call.
+list(APPEND ML_SHELL_CORE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/PathUtil.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/InputRoute.cpp)
+if(WIN32)
+  list(APPEND ML_SHELL_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/Environment.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/FrameLoop.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainWindow.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MsgBox.cpp)
+  list(APPEND ML_SHELL_LIBS imm32 shell32 ole32 gdi32 user32)
+endif()
