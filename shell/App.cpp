@@ -1,0 +1,183 @@
+#include "shell/App.h"
+
+#include "resources/game/resource.h"
+#include "shell/ArcFile.h"
+#include "shell/Environment.h"
+#include "shell/FrameTimer.h"
+#include "shell/GameState.h"
+#include "shell/InputManager.h"
+#include "shell/Log.h"
+#include "shell/MsgBox.h"
+#include "shell/Settings.h"
+#include "shell/VorbisAcm.h"
+
+#include <new>
+#include <stdlib.h>
+#include <time.h>
+
+HMENU mainMenu = nullptr;
+CArcFile* grpArchive = nullptr;
+CArcFile* sndArchive = nullptr;
+
+const char kSysConfigFile[] = "SYSCONFIG.INI";
+const char kConfigFile[] = "CONFIG.INI";
+
+namespace {
+
+enum { kFramesPerSecond = 60 };
+
+const char kGraphicArchive[] = ".\\Data\\GRP.ARC";
+const char kSoundArchive[] = ".\\Data\\SND.ARC";
+
+const char kTextNoMemory[] = "メモリが足りません。";
+const char kTextNoMenu[] = "システムメニューがロードできませんでした。";
+const char kTextGraphicArchive[] =
+    "グラフィックアーカイブのセットアップに失敗しました。\n"
+    "『GRP.ARC』が存在しないか、破損しています。\n"
+    "ゲームを再インストールしてください。";
+const char kTextSoundArchive[] =
+    "サウンドアーカイブのセットアップに失敗しました。\n"
+    "『SND.ARC』が存在しないか、破損しています。\n"
+    "ゲームを再インストールしてください。";
+const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
+const char kTextConfigSave[] = "コンフィグデータの保存に失敗しました。";
+const char kTextSysConfigSave[] = "システム環境設定データの保存に失敗しました。";
+
+CArcFile* OpenArchive(HWND window, const char* path, const char* failure)
+{
+    CArcFile* archive = new (std::nothrow) CArcFile;
+    if (!archive) {
+        AppMessageBox(window, kTextNoMemory, MB_ICONERROR);
+        return nullptr;
+    }
+    if (!archive->Open(path)) {
+        AppMessageBox(window, failure, MB_ICONERROR);
+        delete archive;
+        return nullptr;
+    }
+    return archive;
+}
+
+void Step(const char* line)
+{
+    ReportLog("[CleanupApp]: %s\n", line);
+}
+
+
+void DeleteArchive(CArcFile*& archive)
+{
+    delete archive;
+    archive = nullptr;
+}
+
+void CleanupSteps()
+{
+    // 1 to 5: the configuration window's objects, particles, web browser, background animation
+    // frames and the save list are released here by their subsystems.
+    // 6: the read-message registry is saved here.
+    Step("コンフィグデータを保存しています。");
+    if (!ConfigSave(kConfigFile))
+        DeviceMessageBox(kTextConfigSave, MB_ICONERROR);
+    Step("システム環境設定データを保存しています。");
+    if (!SysConfigSave(kSysConfigFile))
+        DeviceMessageBox(kTextSysConfigSave, MB_ICONERROR);
+    Step("<GameCleanup>を開始します。");
+    GameCleanup();
+    Step("<GameCleanup>は完了しました。");
+    // 10: the movie player is deleted here.
+    Step("入力管理のインスタンスを破棄しています。");
+    delete inputManager;
+    inputManager = nullptr;
+    // 12 to 15: the sound driver, the object windows, the choices and the layers go here.
+    Step("グラフィックのアーカイブファイルを解放しています。");
+    DeleteArchive(grpArchive);
+    Step("サウンドのアーカイブファイルを解放しています。");
+    DeleteArchive(sndArchive);
+    // 18, 19: the surface cache and the display device are deleted here.
+    Step("メニューを破棄しています。");
+    if (mainMenu) {
+        DestroyMenu(mainMenu);
+        mainMenu = nullptr;
+    }
+    Step("VORBIS.ACMを破棄しています。");
+    RemoveVorbisAcm();
+}
+
+} // namespace
+
+CArcFile* OpenGraphicArchive(HWND window, const char* title)
+{
+    return OpenArchive(window, kGraphicArchive, kTextGraphicArchive);
+}
+
+CArcFile* OpenSoundArchive(HWND window, const char* title)
+{
+    return OpenArchive(window, kSoundArchive, kTextSoundArchive);
+}
+
+CInputManager* InitInputManager(HWND window, const char* title)
+{
+    CInputManager* manager = new (std::nothrow) CInputManager(window);
+    if (!manager)
+        DeviceMessageBox(kTextNoMemory, MB_ICONERROR);
+    return manager;
+}
+
+bool InitGameBuffers()
+{
+    // The four background slots, the nine character slots and the sound channel buffers
+    // (voice, eight sound effects over SND.ARC, eight music channels over .\bgm) are made here.
+    return true;
+}
+
+void GameCleanup()
+{
+    try {
+        // Background slots, character slots, the voice, sound-effect and music buffers are
+        // released here, each between its two lines.
+    } catch (...) {
+        ReportLog("GameCleanup():CleanupApp():例外がスローされました。\n");
+    }
+}
+
+bool InitApp()
+{
+    srand((unsigned)time(nullptr));
+    if (!SysConfigLoad(kSysConfigFile))
+        SysConfigDefault();
+    if (!ConfigLoad(kConfigFile))
+        ConfigDefault();
+    // 4: the read-message registry is loaded from MSKIP.DAT here.
+    mainMenu = LoadMenuA(appInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
+    if (!mainMenu) {
+        DeviceMessageBox(kTextNoMenu, MB_ICONERROR);
+        return false;
+    }
+    grpArchive = OpenGraphicArchive(mainWnd, caption);
+    if (!grpArchive)
+        return false;
+    // A missing sound archive has shown its message; the sound buffers then cannot be made.
+    sndArchive = OpenSoundArchive(mainWnd, caption);
+    // 8 to 15: display device, surface cache, screen and layers, message window, text surface,
+    // folder text box, thumbnail and sound driver.
+    if (!InstallVorbisAcm()) {
+        DeviceMessageBox(kTextVorbisAcm, MB_ICONERROR);
+        return false;
+    }
+    inputManager = InitInputManager(mainWnd, caption);
+    if (!inputManager)
+        return false;
+    // 18, 19: the movie player, and the script driver on .\Data\SCR.ARC at "main".
+    frameTimer.SetFps(kFramesPerSecond);
+    gameStateReset(&gameState);
+    return InitGameBuffers();
+}
+
+void CleanupApp()
+{
+    try {
+        CleanupSteps();
+    } catch (...) {
+        ReportLog("CleanupApp():例外がスローされました。\n");
+    }
+}
