@@ -1,0 +1,213 @@
+// Platform helpers, the save-folder checks with answers queued at the box seam, the message
+// pumps' closing line and a shutdown that finds nothing to release.
+#include <gtest/gtest.h>
+
+#include "shell/App.h"
+#include "shell/Environment.h"
+#include "shell/FrameLoop.h"
+#include "shell/Log.h"
+#include "shell/MsgBox.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line))
+        lines.push_back(line);
+    return lines;
+}
+
+void RemoveTree(const char* dir)
+{
+    char pattern[MAX_PATH];
+    snprintf(pattern, sizeof pattern, "%s\\*", dir);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(pattern, &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!strcmp(fd.cFileName, ".") || !strcmp(fd.cFileName, ".."))
+                continue;
+            char path[MAX_PATH];
+            snprintf(path, sizeof path, "%s\\%s", dir, fd.cFileName);
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileA(path);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(dir);
+}
+
+class ShellEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveTree("Save");
+        DeleteFileA("Save");
+        msgboxClearAnswers();
+        LogSetFolder(nullptr);
+        ClearReportLog();
+    }
+    void TearDown() override
+    {
+        msgboxClearAnswers();
+        RemoveTree("Save");
+        DeleteFileA("Save");
+    }
+};
+
+} // namespace
+
+TEST(ShellHelpers, Rectangles)
+{
+    RECT r = { 10, 20, 110, 70 };
+    ASSERT_TRUE(MoveRect(&r, -5, 7));
+    EXPECT_EQ(-5, r.left);
+    EXPECT_EQ(7, r.top);
+    EXPECT_EQ(95, r.right);
+    EXPECT_EQ(57, r.bottom);
+    EXPECT_FALSE(MoveRect(nullptr, 0, 0));
+
+    RECT c = { 0, 0, 801, 600 };
+    CenterRectOnScreen(c);
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ((sw - 801) >> 1, c.left);
+    EXPECT_EQ((sh - 600) >> 1, c.top);
+    EXPECT_EQ(801, c.right - c.left);
+    EXPECT_EQ(600, c.bottom - c.top);
+}
+
+TEST(ShellHelpers, DisplayAndProcessor)
+{
+    EXPECT_EQ((unsigned)GetSystemMetrics(SM_CXSCREEN), GetDisplayWidth());
+    EXPECT_EQ((unsigned)GetSystemMetrics(SM_CYSCREEN), GetDisplayHeight());
+    EXPECT_GT(GetDisplayBpp(), 8u);
+    EXPECT_TRUE(HasMMX());
+}
+
+TEST(ShellHelpers, SingleInstanceMutex)
+{
+    char name[64];
+    snprintf(name, sizeof name, "ml-test-%lu", GetCurrentProcessId());
+    EXPECT_FALSE(IsAlreadyRunning(name));   // the first creation owns the name
+    EXPECT_TRUE(IsAlreadyRunning(name));    // the handle stayed open
+    EXPECT_FALSE(ActivateOtherInstance("ml-no-such-class", "ml-no-such-caption"));
+}
+
+TEST_F(ShellEnv, FilesAndFolders)
+{
+    EXPECT_FALSE(DirExists("Save"));
+    EXPECT_TRUE(CreateDir("Save"));
+    EXPECT_TRUE(DirExists("Save"));
+    EXPECT_TRUE(CreateDir("Save"));          // an existing folder counts as made
+    EXPECT_FALSE(FileExists("Save\\x.txt"));
+    std::ofstream("Save\\x.txt") << "x";
+    EXPECT_TRUE(FileExists("Save\\x.txt"));
+    EXPECT_FALSE(DirExists("Save\\x.txt"));
+    EXPECT_FALSE(CreateDir("Save\\x.txt"));  // a file of that name
+    EXPECT_FALSE(FileExists(nullptr));
+}
+
+TEST_F(ShellEnv, SaveFolderIsCreatedWithoutWriteTest)
+{
+    EXPECT_TRUE(CheckSaveFolder());
+    EXPECT_TRUE(DirExists("Save"));
+    EXPECT_EQ(0, msgboxShownCount());
+    // Existing now: the write test runs and leaves nothing behind.
+    EXPECT_TRUE(CheckSaveFolder());
+    EXPECT_FALSE(FileExists("Save\\WRITETEST.DAT"));
+    EXPECT_EQ(0, msgboxShownCount());
+}
+
+TEST_F(ShellEnv, SaveFolderQuestions)
+{
+    struct Case { bool fileNamedSave; int answer; bool result; const char* text; };
+    const Case cases[] = {
+        { true, IDNO, false, "セーブフォルダを作成できません。" },
+        { true, IDYES, true, "セーブフォルダを作成できません。" },
+        { false, IDNO, false, "ファイルの書き込みができません。" },
+        { false, IDYES, true, "ファイルの書き込みができません。" },
+    };
+    for (const Case& c : cases) {
+        RemoveTree("Save");
+        DeleteFileA("Save");
+        if (c.fileNamedSave) {
+            std::ofstream("Save") << "not a folder";
+        } else {
+            // A folder where the test file should go makes the write fail.
+            CreateDirectoryA("Save", nullptr);
+            CreateDirectoryA("Save\\WRITETEST.DAT", nullptr);
+        }
+        msgboxClearAnswers();
+        msgboxQueueAnswer(c.answer);
+        EXPECT_EQ(c.result, CheckSaveFolder()) << c.text;
+        EXPECT_EQ(1, msgboxShownCount());
+        EXPECT_EQ(0, strncmp(c.text, msgboxLastText(), strlen(c.text))) << c.text;
+    }
+}
+
+TEST_F(ShellEnv, EveryLoopThatTakesQuitWritesTheClosingLine)
+{
+    quitFlag = 0;
+    PostQuitMessage(7);
+    int wparam = 0;
+    EXPECT_FALSE(PumpWait(&wparam));
+    EXPECT_EQ(7, wparam);
+    EXPECT_EQ(1, quitFlag);
+    // Posted again for the loop further out.
+    EXPECT_FALSE(PumpPeek(&wparam));
+    EXPECT_EQ(7, wparam);
+    std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("システムは正常に終了しました。\r", lines[0]);
+    EXPECT_EQ(lines[0], lines[1]);
+    // Drain the last repost so later tests start with an empty queue.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    quitFlag = 0;
+}
+
+TEST_F(ShellEnv, CleanupTwiceFindsEverythingReleased)
+{
+    CleanupApp();
+    CleanupApp();
+    std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
+    const char* expected[] = {
+        "[CleanupApp]: コンフィグデータを保存しています。",
+        "[CleanupApp]: システム環境設定データを保存しています。",
+        "[CleanupApp]: <GameCleanup>を開始します。",
+        "[CleanupApp]: <GameCleanup>は完了しました。",
+        "[CleanupApp]: 入力管理のインスタンスを破棄しています。",
+        "[CleanupApp]: グラフィックのアーカイブファイルを解放しています。",
+        "[CleanupApp]: サウンドのアーカイブファイルを解放しています。",
+        "[CleanupApp]: メニューを破棄しています。",
+        "[CleanupApp]: VORBIS.ACMを破棄しています。",
+    };
+    const size_t n = sizeof expected / sizeof expected[0];
+    ASSERT_EQ(2 * n, lines.size());
+    for (size_t i = 0; i < 2 * n; ++i)
+        EXPECT_EQ(std::string(expected[i % n]) + "\r", lines[i]) << i;
+    // Both settings files are saved each time.
+    EXPECT_TRUE(FileExists("Save\\CONFIG.INI"));
+    EXPECT_TRUE(FileExists("Save\\SYSCONFIG.INI"));
+    EXPECT_EQ(0, msgboxShownCount());
+}
