@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "shell/VFolderPath.h"
+
 namespace {
 
 const char kMagic[4] = {'A', 'R', 'C', '1'};
@@ -73,7 +75,7 @@ bool CArcFile::Open(const char* path)
         return Fail(ARC_ERR_ALREADY_OPEN);
     if (!path)
         return Fail(ARC_ERR_OPEN);
-    m_fp = fopen(path, "rb");
+    m_fp = vfpathOpen(path, "rb");
     if (!m_fp)
         return Fail(ARC_ERR_OPEN);
     bool ok = fseek(m_fp, 0, SEEK_END) == 0;

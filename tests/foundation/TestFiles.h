@@ -1,0 +1,83 @@
+// Small helpers for the foundation tests: files written and read in the test's work folder.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+typedef std::vector<uint8_t> Bytes;
+
+inline bool writeBytes(const char* path, const Bytes& bytes)
+{
+    FILE* fp = fopen(path, "wb");
+    if (!fp)
+        return false;
+    bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+    return fclose(fp) == 0 && ok;
+}
+
+inline bool writeText(const char* path, const std::string& text)
+{
+    return writeBytes(path, Bytes(text.begin(), text.end()));
+}
+
+inline Bytes readBytes(const char* path)
+{
+    Bytes bytes;
+    FILE* fp = fopen(path, "rb");
+    if (!fp)
+        return bytes;
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), fp)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    fclose(fp);
+    return bytes;
+}
+
+inline std::string readText(const char* path)
+{
+    Bytes b = readBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+inline bool fileExists(const char* path)
+{
+    FILE* fp = fopen(path, "rb");
+    if (fp)
+        fclose(fp);
+    return fp != nullptr;
+}
+
+inline void putLE32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+inline void putText(Bytes& b, const char* text)
+{
+    while (*text)
+        b.push_back((uint8_t)*text++);
+}
+
+// The platform's spelling of a relative backslash path.
+inline std::string localPath(std::string path)
+{
+#ifndef _WIN32
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+#endif
+    return path;
+}
+
+inline void makeDir(const char* path);
+#ifdef _WIN32
+#include <direct.h>
+inline void makeDir(const char* path) { _mkdir(localPath(path).c_str()); }
+#else
+#include <sys/stat.h>
+inline void makeDir(const char* path) { mkdir(localPath(path).c_str(), 0755); }
+#endif
