@@ -1,0 +1,327 @@
+// Software pixel operations over plain pixel buffers (see Blit.h).
+#include "graphics/Blit.h"
+
+#include <string.h>
+
+#if defined(__MMX__)
+#include <mmintrin.h>
+#define ML_HAVE_MMX 1
+#endif
+
+namespace {
+
+// Both tables are built by the compiler, so they exist before any constructor runs.
+struct AlphaTableData {
+    uint8_t v[ALPHA_TABLE_SIZE];
+    constexpr AlphaTableData() : v()
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                v[a * 256 + b] = (uint8_t)(a * b / 255);
+    }
+};
+
+// kWeight[c * 256 + n] = n * 255 / c, the two weights of alpha composition without a division
+// per pixel. Only n <= c is ever asked for, so every entry fits a byte.
+struct WeightTableData {
+    uint8_t v[ALPHA_TABLE_SIZE];
+    constexpr WeightTableData() : v()
+    {
+        for (int c = 1; c < 256; ++c)
+            for (int n = 0; n <= c; ++n)
+                v[c * 256 + n] = (uint8_t)(n * 255 / c);
+    }
+};
+
+constexpr AlphaTableData kAlphaTable;
+constexpr WeightTableData kWeightTable;
+
+const uint32_t kColourMask = 0x00FFFFFFu;
+
+}  // namespace
+
+const uint8_t* const alphaTable = kAlphaTable.v;
+
+void blt_InitAlphaTable() {}
+
+bool rect_Intersect(RECT* out, const RECT& a, const RECT& b)
+{
+    out->left = a.left > b.left ? a.left : b.left;
+    out->top = a.top > b.top ? a.top : b.top;
+    out->right = a.right < b.right ? a.right : b.right;
+    out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+    return !rect_IsEmpty(*out);
+}
+
+RECT rect_Union(const RECT& a, const RECT& b)
+{
+    return rect_Make(a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                     a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
+}
+
+namespace {
+
+// Adds r minus every piece already in out[0..count) to out; returns the new count. Pieces past
+// maxOut are counted but not stored.
+int AddUncovered(const RECT& r, int from, RECT* out, int count, int maxOut)
+{
+    // Find the first stored piece that overlaps r and cut r around it.
+    int stored = count < maxOut ? count : maxOut;
+    for (int i = from; i < stored; ++i) {
+        RECT cut;
+        if (!rect_Intersect(&cut, r, out[i]))
+            continue;
+        RECT parts[4];
+        int n = 0;
+        if (r.top < cut.top)
+            parts[n++] = rect_Make(r.left, r.top, r.right, cut.top);
+        if (cut.bottom < r.bottom)
+            parts[n++] = rect_Make(r.left, cut.bottom, r.right, r.bottom);
+        if (r.left < cut.left)
+            parts[n++] = rect_Make(r.left, cut.top, cut.left, cut.bottom);
+        if (cut.right < r.right)
+            parts[n++] = rect_Make(cut.right, cut.top, r.right, cut.bottom);
+        for (int k = 0; k < n; ++k)
+            count = AddUncovered(parts[k], i + 1, out, count, maxOut);
+        return count;
+    }
+    if (count < maxOut)
+        out[count] = r;
+    return count + 1;
+}
+
+}  // namespace
+
+int rect_Disjoint(const RECT* in, int n, RECT* out, int maxOut)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!rect_IsEmpty(in[i]))
+            count = AddUncovered(in[i], 0, out, count, maxOut);
+    }
+    return count;
+}
+
+bool pix_Clip(const RECT* srcRect, const PixelBuffer& dst, RECT* s, const PixelBuffer& src,
+              int x, int y, RECT* d)
+{
+    *s = srcRect ? *srcRect : rect_Make(0, 0, src.width, src.height);
+    *d = rect_Make(x, y, x + (s->right - s->left), y + (s->bottom - s->top));
+
+    // A frame cell may lie partly outside its picture: never read past the source.
+    if (s->left < 0) { d->left -= s->left; s->left = 0; }
+    if (s->top < 0) { d->top -= s->top; s->top = 0; }
+    if (s->right > src.width) { d->right -= s->right - src.width; s->right = src.width; }
+    if (s->bottom > src.height) { d->bottom -= s->bottom - src.height; s->bottom = src.height; }
+
+    if (d->left < 0) { s->left -= d->left; d->left = 0; }
+    if (d->top < 0) { s->top -= d->top; d->top = 0; }
+    if (d->right > dst.width) { s->right -= d->right - dst.width; d->right = dst.width; }
+    if (d->bottom > dst.height) { s->bottom -= d->bottom - dst.height; d->bottom = dst.height; }
+
+    return s->left < s->right && s->top < s->bottom && src.bits && dst.bits;
+}
+
+bool pix_Copy(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    size_t bytes = (size_t)(d.right - d.left) * 4;
+    for (int row = 0; row < d.bottom - d.top; ++row)
+        memmove(pix_Row(dst, d.top + row) + d.left, pix_Row(src, s.top + row) + s.left, bytes);
+    return true;
+}
+
+void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value)
+{
+    RECT c;
+    if (!dst.bits || !rect_Intersect(&c, r, rect_Make(0, 0, dst.width, dst.height)))
+        return;
+    for (int y = c.top; y < c.bottom; ++y) {
+        uint32_t* p = pix_Row(dst, y) + c.left;
+        for (int n = c.right - c.left; n > 0; --n)
+            *p++ = value;
+    }
+}
+
+#ifdef ML_HAVE_MMX
+
+namespace {
+
+// Four 16-bit lanes of one pixel.
+inline __m64 Unpack(uint32_t p) { return _mm_unpacklo_pi8(_mm_cvtsi32_si64((int)p), _mm_setzero_si64()); }
+
+// min(255, s * ws / 256 + d * wd / 256) per lane: the high bytes of the two products, added with
+// saturation.
+inline __m64 WeightedSum(__m64 s, __m64 ws, __m64 d, __m64 wd)
+{
+    __m64 a = _mm_srli_pi16(_mm_mullo_pi16(s, ws), 8);
+    __m64 b = _mm_srli_pi16(_mm_mullo_pi16(d, wd), 8);
+    return _mm_adds_pu16(a, b);
+}
+
+}  // namespace
+
+bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
+                    uint32_t dstWeights, uint32_t srcWeights)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    const __m64 ws = Unpack(srcWeights);
+    const __m64 wd = Unpack(dstWeights);
+    const __m64 zero = _mm_setzero_si64();
+    const int width = d.right - d.left;
+    for (int row = 0; row < d.bottom - d.top; ++row) {
+        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
+        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
+        int n = width;
+        if (((uintptr_t)dp & 7) && n > 0) {   // an odd first pixel, then pairs on 8-byte steps
+            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
+            ++sp, ++dp, --n;
+        }
+        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+            __m64 s2, d2;
+            memcpy(&s2, sp, 8);
+            memcpy(&d2, dp, 8);
+            __m64 lo = WeightedSum(_mm_unpacklo_pi8(s2, zero), ws, _mm_unpacklo_pi8(d2, zero), wd);
+            __m64 hi = WeightedSum(_mm_unpackhi_pi8(s2, zero), ws, _mm_unpackhi_pi8(d2, zero), wd);
+            __m64 r = _mm_packs_pu16(lo, hi);
+            memcpy(dp, &r, 8);
+        }
+        if (n > 0)
+            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
+    }
+    _mm_empty();
+    return true;
+}
+
+bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    const __m64 zero = _mm_setzero_si64();
+    const __m64 full = _mm_set_pi16(0, 256, 256, 256);
+    const int width = d.right - d.left;
+    bool used = false;
+    for (int row = 0; row < d.bottom - d.top; ++row) {
+        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
+        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
+        for (int n = width; n > 0; --n, ++sp, ++dp) {
+            uint32_t sv = *sp;
+            uint32_t a = sv >> 24;
+            if (a == 0) {
+                *dp &= kColourMask;
+            } else if (a == 255) {
+                *dp = sv & kColourMask;
+            } else {
+                // Weights a and 256 - a in the colour lanes, 0 in the alpha lane.
+                __m64 w = _mm_set_pi16(0, (short)a, (short)a, (short)a);
+                __m64 r = WeightedSum(Unpack(sv), w, Unpack(*dp), _mm_sub_pi16(full, w));
+                *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(r, zero));
+                used = true;
+            }
+        }
+    }
+    if (used)
+        _mm_empty();
+    return true;
+}
+
+#else  // no packed-integer unit: the same arithmetic one byte at a time
+
+bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
+                    uint32_t dstWeights, uint32_t srcWeights)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    for (int row = 0; row < d.bottom - d.top; ++row) {
+        const uint8_t* sp = (const uint8_t*)(pix_Row(src, s.top + row) + s.left);
+        uint8_t* dp = (uint8_t*)(pix_Row(dst, d.top + row) + d.left);
+        for (int i = 0; i < (d.right - d.left) * 4; ++i) {
+            unsigned ws = (srcWeights >> (8 * (i & 3))) & 0xFF, wd = (dstWeights >> (8 * (i & 3))) & 0xFF;
+            unsigned v = sp[i] * ws / 256 + dp[i] * wd / 256;
+            dp[i] = (uint8_t)(v > 255 ? 255 : v);
+        }
+    }
+    return true;
+}
+
+bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    for (int row = 0; row < d.bottom - d.top; ++row) {
+        const uint8_t* sp = (const uint8_t*)(pix_Row(src, s.top + row) + s.left);
+        uint8_t* dp = (uint8_t*)(pix_Row(dst, d.top + row) + d.left);
+        for (int i = 0; i < d.right - d.left; ++i, sp += 4, dp += 4) {
+            unsigned w = sp[3] == 255 ? 256 : sp[3];
+            for (int c = 0; c < 3; ++c)
+                dp[c] = (uint8_t)(sp[c] * w / 256 + dp[c] * (256 - w) / 256);
+            dp[3] = 0;
+        }
+    }
+    return true;
+}
+
+#endif
+
+void blt_BlendPixel(uint32_t s, uint32_t* d)
+{
+    const uint8_t* t = kAlphaTable.v;
+    uint32_t sa = s >> 24;
+    if (sa == 0)
+        return;   // m = dst alpha, so nothing changes
+    uint32_t dv = *d;
+    uint32_t da = dv >> 24;
+    if (sa == 255 || da == 0) {   // the weights become (255, 0): the source exactly
+        *d = s;
+        return;
+    }
+    uint32_t m = t[da * 256 + 255 - sa];
+    uint32_t c = sa + m;
+    const uint8_t* wrow = kWeightTable.v + c * 256;
+    uint32_t ws = wrow[sa], wd = wrow[m];
+    uint32_t out = c << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t sc = (s >> shift) & 0xFF, dc = (dv >> shift) & 0xFF;
+        out |= (uint32_t)(t[sc * 256 + ws] + t[dc * 256 + wd]) << shift;
+    }
+    *d = out;
+}
+
+bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    for (int row = 0; row < d.bottom - d.top; ++row) {
+        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
+        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
+        for (int n = d.right - d.left; n > 0; --n)
+            blt_BlendPixel(*sp++, dp++);
+    }
+    return true;
+}
+
+void blt_BlendGlyphPixel(uint32_t* p, int index, int textR, int textG, int textB,
+                         int edgeR, int edgeG, int edgeB)
+{
+    index &= 0xFF;
+    if (index == 0)
+        return;
+    uint32_t s;
+    if (index < 128) {
+        s = ((uint32_t)(2 * index) << 24) | ((uint32_t)(edgeR & 0xFF) << 16) |
+            ((uint32_t)(edgeG & 0xFF) << 8) | (uint32_t)(edgeB & 0xFF);
+    } else {
+        int l = index - 128;
+        s = 0xFF000000u | ((uint32_t)(((textR & 0xFF) * l) >> 7) << 16) |
+            ((uint32_t)(((textG & 0xFF) * l) >> 7) << 8) | (uint32_t)(((textB & 0xFF) * l) >> 7);
+    }
+    blt_BlendPixel(s, p);
+}

@@ -1,0 +1,13 @@
+# Drawing primitives, dirty rectangles, hit maps, the slot records and readers, frame animation
+# and particles (portable); screens, layers, sprites, the text surface and the slots (Windows).
+list(APPEND ML_GRAPHICS_CORE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/Blit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DirtyRectList.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/HitMap.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CddFile.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/AnimFrames.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CharOrder.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FrameAnimator.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Particle.cpp)
+# The archive reader and the timers live in the shell's portable library, defined later.
+list(APPEND ML_GRAPHICS_CORE_LIBS $<TARGET_NAME_IF_EXISTS:ml_shell_core>)
