@@ -67,6 +67,8 @@ bool updStripLastComponent(std::string& path)
   if (sep == std::string::npos)
     return false;
   bool root = sep == 2 && path[1] == ':';
+  if (root && sep + 1 == path.size())
+    return false;
   path.erase(root ? sep + 1 : sep);
   return true;
 }

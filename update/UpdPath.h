@@ -19,7 +19,8 @@ bool updIsAbsolutePath(const char* path);
 size_t updLastSeparator(const std::string& path);
 // Drops a trailing separator, except the one of a drive root ("C:\").
 void updTrimSeparator(std::string& path);
-// Removes the last component and its separator ("C:\a\b.exe" -> "C:\a", "C:\b.exe" -> "C:\").
+// Removes the last component and its separator ("C:\a\b.exe" -> "C:\a", "C:\b.exe" -> "C:\");
+// false when there is none.
 bool updStripLastComponent(std::string& path);
 // folder + "\" + name, with no doubled separator.
 std::string updJoinPath(const std::string& folder, const std::string& name);
