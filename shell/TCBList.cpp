@@ -43,6 +43,7 @@ int CTCBList::Regist(TCBPROC callback, void* param, int state, int flags, TCBFRE
     tcb->freeParam = freeParam;
     tcb->serial = ++m_nSerial;
     tcb->removed = false;
+    tcb->busy = false;
     tcb->prev = m_pTail;
     tcb->next = nullptr;
     if (m_pTail)
@@ -63,7 +64,12 @@ bool CTCBList::Exec()
         if (tcb->removed)
             continue;
         if (tcb->state == TCB_RUNNING) {
-            if (!tcb->callback(tcb->id, &tcb->state, tcb->param)) {
+            if (tcb->busy)
+                continue;
+            tcb->busy = true;
+            int result = tcb->callback(tcb->id, &tcb->state, tcb->param);
+            tcb->busy = false;
+            if (!result) {
                 ok = false;
                 break;
             }

@@ -4,7 +4,8 @@
 //
 // Exec survives re-entry (a callback may wait, which runs nested frames) and a Clear from inside a
 // callback: while a pass runs, ended tasks are only unlinked logically and freed when the
-// outermost pass ends, so no pass ever walks a freed record.
+// outermost pass ends, so no pass ever walks a freed record. A callback that waits is not called
+// again by the nested passes until it has returned.
 #pragma once
 
 #include <vector>
@@ -43,6 +44,7 @@ struct TCB {
     TCBFREEPROC freeParam;
     unsigned serial;        // tells a reused id's new task from the old one
     bool removed;           // unlinked from the visible list, waiting to be freed
+    bool busy;              // its callback is on the stack: nested passes skip it
     TCB* prev;
     TCB* next;
 };
