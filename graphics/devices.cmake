@@ -1,0 +1,26 @@
+# Display devices, surfaces, the image loader, tiled textures and the surface cache.
+# Portable: tile geometry and the picture decoders (both trees).
+list(APPEND ML_GRAPHICS_CORE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/TileLayout.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ImageCodec.cpp)
+if(WIN32)
+  list(APPEND ML_GRAPHICS_CORE_LIBS ml_png ml_jpeg)
+else()
+  find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
+  list(APPEND ML_GRAPHICS_CORE_LIBS PNG::PNG JPEG::JPEG)
+endif()
+
+list(APPEND ML_GRAPHICS_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/FaultGuard.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DIB.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/GraphicLoader.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PictureFile.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DIB32.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DisplayDevice.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DirectDraw.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Direct3D.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/d3dx8/D3DXSurface.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Texture.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/SurfaceManager.cpp)
+list(APPEND ML_GRAPHICS_LIBS ml_shell ddraw d3d8 dxguid uuid gdi32 user32)
