@@ -3,3 +3,20 @@
 ml_add_gtest(test_shell_pathutil SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PathUtilTest.cpp LIBS ml_shell_core)
 ml_add_gtest(test_shell_inputroute SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/InputRouteTest.cpp LIBS ml_shell_core)
 ml_add_gtest(test_shell_environment SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EnvironmentTest.cpp LIBS ml_shell WIN32_ONLY)
+
+if(WIN32)
+  # The GUI tests look at the running game from outside with this probe.
+  add_executable(mlprobe ${CMAKE_CURRENT_SOURCE_DIR}/GameProbe.cpp)
+  target_link_libraries(mlprobe PRIVATE ml_shell_core)
+endif()
+
+# GUI tests: the real program in a fresh game folder under the build tree, its boxes answered with
+# real key presses. They share the one X display and the game's single-instance mutex.
+if(WIN32)
+  foreach(_t window instance path save vorbis)
+    add_test(NAME test_shell_gui_${_t}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui_${_t}.sh $<TARGET_FILE_DIR:Marrowlight>
+              ${CMAKE_BINARY_DIR}/testwork/test_shell_gui_${_t})
+    set_tests_properties(test_shell_gui_${_t} PROPERTIES RESOURCE_LOCK "display;game" TIMEOUT 240)
+  endforeach()
+endif()

@@ -1,0 +1,224 @@
+// mlprobe: looks at the running game program from outside, the way a player's desktop sees it,
+// for the GUI test scripts. Prints UTF-8 lines; exits 0 on success, 1 on a time-out or failure.
+//   mlprobe wait MS             the main window exists and is visible
+//   mlprobe gone MS             the main window no longer exists
+//   mlprobe info                caption, client size, menu, menu items, iconic
+//   mlprobe box MS              a message box or dialog is shown: its title and texts
+//   mlprobe nobox               no box or dialog is shown
+//   mlprobe post MSG WPARAM LPARAM   posts a message to the main window
+//   mlprobe minimize            minimises the main window
+//   mlprobe menustate POS ITEM  "enabled" or "grayed" for item ITEM of submenu POS
+//   mlprobe arc PATH [NAME=FILE ...]  writes an archive with the game's own writer
+// Copied under the name sysconfig.exe it stands in for the settings program: it appends its
+// command line and current folder to sysconfig-ran.txt beside itself and ends.
+#include "shell/ArcWriter.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+const char kGameClass[] = "Marrowlight";
+const char kGameCaption[] = "Marrowlight";
+
+std::string Utf8(const char* sjis)
+{
+    wchar_t wide[1024];
+    int n = MultiByteToWideChar(932, 0, sjis, -1, wide, 1024);
+    if (n <= 0)
+        return sjis;
+    char out[4096];
+    int m = WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, sizeof out, nullptr, nullptr);
+    if (m <= 0)
+        return sjis;
+    std::string s(out);
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+HWND GameWindow()
+{
+    return FindWindowA(kGameClass, kGameCaption);
+}
+
+struct BoxSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM lp)
+{
+    BoxSearch* s = (BoxSearch*)lp;
+    char cls[64];
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (GetClassNameA(hwnd, cls, sizeof cls) && !strcmp(cls, "#32770") && IsWindowVisible(hwnd)
+        && (s->pid == 0 || pid == s->pid)) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND ShownBox()
+{
+    BoxSearch s = { 0, nullptr };
+    if (HWND game = GameWindow())
+        GetWindowThreadProcessId(game, &s.pid);
+    EnumWindows(FindBox, (LPARAM)&s);
+    return s.found;
+}
+
+BOOL CALLBACK PrintChild(HWND hwnd, LPARAM)
+{
+    char cls[64], text[1024];
+    GetClassNameA(hwnd, cls, sizeof cls);
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (text[0]) {
+        if (!_stricmp(cls, "Button"))
+            printf("button=%s\n", Utf8(text).c_str());
+        else
+            printf("text=%s\n", Utf8(text).c_str());
+    }
+    return TRUE;
+}
+
+template <class F> bool WaitFor(int ms, F ready)
+{
+    for (int t = 0; t <= ms; t += 50) {
+        if (ready())
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+int Info()
+{
+    HWND w = GameWindow();
+    if (!w)
+        return 1;
+    char text[256];
+    GetWindowTextA(w, text, sizeof text);
+    RECT rc;
+    GetClientRect(w, &rc);
+    RECT wr;
+    GetWindowRect(w, &wr);
+    HMENU menu = GetMenu(w);
+    printf("caption=%s\n", Utf8(text).c_str());
+    printf("client=%ldx%ld\n", rc.right - rc.left, rc.bottom - rc.top);
+    printf("window=%ld,%ld,%ldx%ld\n", wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top);
+    printf("screen=%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    printf("menu=%d\n", menu ? 1 : 0);
+    printf("iconic=%d\n", IsIconic(w) ? 1 : 0);
+    printf("style=%08lX\n", (unsigned long)GetWindowLongA(w, GWL_STYLE));
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        printf("menu%d=%s\n", i, Utf8(text).c_str());
+        HMENU sub = GetSubMenu(menu, i);
+        for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) {
+            UINT id = GetMenuItemID(sub, j);
+            GetMenuStringA(sub, j, text, sizeof text, MF_BYPOSITION);
+            printf("menu%d.%d=%u %s\n", i, j, id, Utf8(text).c_str());
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// The settings program's stand-in: records how it was started.
+bool RunAsSettingsProgram()
+{
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n >= sizeof self)
+        return false;
+    char* name = strrchr(self, '\\');
+    if (!name || _stricmp(name + 1, "sysconfig.exe"))
+        return false;
+    strcpy(name + 1, "sysconfig-ran.txt");
+    FILE* fp = fopen(self, "a");
+    if (fp) {
+        char cwd[MAX_PATH] = "";
+        GetCurrentDirectoryA(sizeof cwd, cwd);
+        fprintf(fp, "cmdline=%s\ncwd=%s\n", GetCommandLineA(), cwd);
+        fclose(fp);
+    }
+    return true;
+}
+
+int WriteArchive(int argc, char** argv)
+{
+    CArcWriter writer;
+    for (int i = 3; i < argc; ++i) {
+        char* eq = strchr(argv[i], '=');
+        if (!eq)
+            return 2;
+        *eq = '\0';
+        if (!writer.AddFile(argv[i], eq + 1))
+            return 1;
+    }
+    return writer.Write(argv[2]) ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (RunAsSettingsProgram())
+        return 0;
+    if (argc < 2)
+        return 2;
+    if (!strcmp(argv[1], "arc") && argc >= 3)
+        return WriteArchive(argc, argv);
+    const char* cmd = argv[1];
+    int ms = argc > 2 ? atoi(argv[2]) : 0;
+    if (!strcmp(cmd, "wait"))
+        return WaitFor(ms, [] { HWND w = GameWindow(); return w && IsWindowVisible(w); }) ? 0 : 1;
+    if (!strcmp(cmd, "gone"))
+        return WaitFor(ms, [] { return GameWindow() == nullptr; }) ? 0 : 1;
+    if (!strcmp(cmd, "info"))
+        return Info();
+    if (!strcmp(cmd, "box")) {
+        HWND box = nullptr;
+        if (!WaitFor(ms, [&] { return (box = ShownBox()) != nullptr; }))
+            return 1;
+        Sleep(200);   // let the box finish its layout
+        char text[256];
+        GetWindowTextA(box, text, sizeof text);
+        printf("title=%s\n", Utf8(text).c_str());
+        EnumChildWindows(box, PrintChild, 0);
+        return 0;
+    }
+    if (!strcmp(cmd, "nobox"))
+        return ShownBox() ? 1 : 0;
+    if (!strcmp(cmd, "post") && argc == 5) {
+        HWND w = GameWindow();
+        return w && PostMessageA(w, strtoul(argv[2], nullptr, 0), strtoul(argv[3], nullptr, 0),
+                                 strtol(argv[4], nullptr, 0)) ? 0 : 1;
+    }
+    if (!strcmp(cmd, "minimize")) {
+        HWND w = GameWindow();
+        if (!w)
+            return 1;
+        ShowWindow(w, SW_MINIMIZE);
+        return WaitFor(2000, [w] { return IsIconic(w) != 0; }) ? 0 : 1;
+    }
+    if (!strcmp(cmd, "menustate") && argc == 4) {
+        HWND w = GameWindow();
+        HMENU menu = w ? GetMenu(w) : nullptr;
+        HMENU sub = menu ? GetSubMenu(menu, atoi(argv[2])) : nullptr;
+        if (!sub)
+            return 1;
+        UINT state = GetMenuState(sub, atoi(argv[3]), MF_BYPOSITION);
+        printf("%s\n", (state & MF_GRAYED) ? "grayed" : "enabled");
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,93 @@
+# Sourced by the GUI tests: a fresh game folder under the build tree, the real program started
+# under Wine on the test display, its boxes answered with real key presses (xdotool).
+# Arguments of every test: WIN_BIN (Marrowlight.exe, mlprobe.exe, vorbis.acm) and the test's
+# own work folder.
+set -euo pipefail
+WIN_BIN=$1
+WORK=$2
+: "${DISPLAY:?the GUI tests need DISPLAY (scripts/test.sh starts Xvfb)}"
+export WINEDEBUG=-all
+rm -rf "$WORK"
+mkdir -p "$WORK"
+GAME_PID=
+fail() { echo "FAIL: $*" >&2; game_kill; exit 1; }
+note() { echo "-- $*"; }
+
+# A game folder: the program, the codec driver and empty archives written by the game's own
+# archive writer (through the probe's "arc" command, which uses CArcWriter).
+game_folder() { # DIR
+  local dir=$1
+  mkdir -p "$dir/Data"
+  cp "$WIN_BIN/Marrowlight.exe" "$dir/"
+  [ -f "$WIN_BIN/vorbis.acm" ] || fail "vorbis.acm is not built in $WIN_BIN"
+  cp "$WIN_BIN/vorbis.acm" "$dir/"
+  probe arc "$(winepath -w "$dir/Data/GRP.ARC")" >/dev/null || fail "cannot write GRP.ARC"
+  probe arc "$(winepath -w "$dir/Data/SND.ARC")" >/dev/null || fail "cannot write SND.ARC"
+}
+
+probe() { wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+
+# Starts the game from the folder FROM (the caller's current directory), in the background.
+game_start() { # EXE [FROM]
+  local exe=$1 from=${2:-$(dirname "$1")}
+  (cd "$from" && exec wine "$exe") &
+  GAME_PID=$!
+}
+
+# Waits for the game to end and puts its exit code into GAME_RC (Wine gives -1 as 255).
+GAME_RC=
+game_wait_exit() { # SECONDS
+  local i
+  for i in $(seq 1 $(($1 * 10))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      GAME_RC=0
+      wait "$GAME_PID" || GAME_RC=$?
+      GAME_PID=
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end within $1 s"
+}
+
+game_kill() {
+  if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    probe post 0x0002 0 0 >/dev/null 2>&1 || true   # WM_DESTROY ends it through its shutdown
+    sleep 1
+    kill "$GAME_PID" 2>/dev/null || true
+  fi
+  GAME_PID=
+}
+trap game_kill EXIT
+
+# Waits for a box and checks that its texts hold every WANT (UTF-8).
+expect_box() { # WANT...
+  local out want
+  out=$(probe box 10000) || fail "no box appeared (wanted: $1)"
+  echo "$out" | sed 's/^/   box: /'
+  for want in "$@"; do
+    echo "$out" | grep -qF -- "$want" || fail "the box does not say: $want"
+  done
+}
+
+# Fails when the game shows no main window (after a refusal).
+expect_no_window() {
+  if probe info >/dev/null 2>&1; then fail "a main window exists"; fi
+}
+
+# Answers the box with a real key press: Return takes the default button, y/n the mnemonics.
+answer() { # KEY
+  xdotool key "$1"
+  local i
+  for i in $(seq 1 50); do
+    probe nobox && return 0
+    sleep 0.1
+  done
+  fail "the box did not close after $1"
+}
+
+# REPORT.log and ERRORLOG.TXT as UTF-8 without carriage returns.
+log_text() { # FILE
+  [ -f "$1" ] || return 0
+  iconv -f CP932 -t UTF-8 "$1" | tr -d '\r'
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A Save folder that cannot be made or written asks whether to go on: No (the default, Return)
+# ends the program before its window exists, Yes goes on.
+source "$(dirname "$0")/gui-lib.sh"
+
+G=$WORK/file
+game_folder "$G"
+echo "not a folder" > "$G/Save"
+game_start "$G/Marrowlight.exe"
+expect_box "セーブフォルダを作成できません。" "続けますか？"
+expect_no_window
+answer Return
+game_wait_exit 15
+[ "$GAME_RC" = 255 ] || fail "No: exit code $GAME_RC, want -1"
+
+G=$WORK/unwritable
+game_folder "$G"
+mkdir -p "$G/Save/WRITETEST.DAT"     # the write test's file cannot be made
+game_start "$G/Marrowlight.exe"
+expect_box "ファイルの書き込みができません。" "続けますか？"
+answer Return
+game_wait_exit 15
+[ "$GAME_RC" = 255 ] || fail "No: exit code $GAME_RC, want -1"
+
+game_start "$G/Marrowlight.exe"
+expect_box "ファイルの書き込みができません。"
+answer y
+probe wait 15000 || fail "Yes: the main window did not appear"
+sleep 1
+probe post 0x0010 0 0
+if probe box 1500 >/dev/null; then answer y; fi
+game_wait_exit 20
+[ "$GAME_RC" = 0 ] || fail "Yes: exit code $GAME_RC"
+echo "PASS"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Without vorbis.acm beside the program the set-up stops at the codec step with its messages;
+# in the 3D mode the settings program beside the game is then started with "sysconfig.exe",
+# never one from the caller's folder, and the shutdown runs twice.
+source "$(dirname "$0")/gui-lib.sh"
+G=$WORK/game
+O=$WORK/elsewhere
+game_folder "$G"
+rm "$G/vorbis.acm"
+mkdir -p "$O"
+cp "$WIN_BIN/vorbis.acm" "$O/"                 # in the caller's folder: must not be loaded
+cp "$WIN_BIN/mlprobe.exe" "$G/sysconfig.exe"
+cp "$WIN_BIN/mlprobe.exe" "$O/sysconfig.exe"   # a foreign settings program
+
+game_start "$G/Marrowlight.exe" "$O"
+expect_box "vorbis.acmのインストールに失敗しました。"
+answer Return
+expect_box "ゲームの初期化が出来ませんでした。" "システム環境設定を確認し、ゲームを再起動して下さい。"
+answer Return
+game_wait_exit 20
+[ "$GAME_RC" = 255 ] || fail "exit code $GAME_RC, want -1"
+
+log_text "$G/ERRORLOG.TXT" | grep -qxF "vorbis.acm がロードできませんでした。" || fail "no error-log line"
+for i in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
+[ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"
+cat "$G/sysconfig-ran.txt" | tr -d '\r' | sed 's/^/   sysconfig: /'
+tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q '^cmdline=.*sysconfig.exe"\? *sysconfig.exe$' || fail "parameters"
+[ ! -f "$O/sysconfig-ran.txt" ] || fail "the settings program of the caller's folder was started"
+# After the failed set-up and again from the window's destruction.
+[ "$(log_text "$G/REPORT.log" | grep -cxF "[CleanupApp]: VORBIS.ACMを破棄しています。")" = 2 ] \
+  || fail "CleanupApp did not run twice"
+echo "PASS"
