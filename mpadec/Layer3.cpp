@@ -1,0 +1,386 @@
+// Layer III bitstream: frame routines, side information, reservoir use, scale factors and the
+// Huffman decoding of the quantised spectrum.
+#include "mpadec/MpaState.h"
+
+#include <string.h>
+
+static inline int mpaMin(int a, int b) { return a < b ? a : b; }
+
+int mpaL3Init()
+{
+    MpaDecoder& s = mpaState;
+    int id = s.header.id, ri = s.header.samplingRateIndex;
+    const int16_t* lb = mpaL3LongBands[id][ri];
+    const int16_t* sbnd = mpaL3ShortBands[id][ri];
+    for (int b = 0; b < 23; b++) s.longStart[b] = lb[b];
+    for (int b = 0; b < 14; b++) s.shortStart[b] = sbnd[b];
+    for (int b = 0; b < 22; b++) {
+        s.longEnd[b] = lb[b + 1];
+        s.longWidth[b] = lb[b + 1] - lb[b];
+    }
+    for (int b = 0; b < 13; b++) {
+        s.shortEnd3[b] = 3 * sbnd[b + 1];
+        s.shortWidth[b] = sbnd[b + 1] - sbnd[b];
+    }
+    int longBound = id ? 576 : lb[21];
+    int shortBound = id ? 3 * sbnd[13] : 3 * sbnd[12];
+    s.lineLimit = mpaMin(longBound + 8, 18 * 31);
+    s.longLimit = mpaMin(longBound, s.lineLimit);
+    s.shortLimit = mpaMin(shortBound, s.lineLimit);
+    s.hybridSubbands = (s.lineLimit + 17) / 18;
+    s.mixedLongBands = id ? 8 : 6;
+
+    s.resFill = 0;
+    s.resStart = 0;
+    s.l3Slot = 0;
+    s.l3Output = s.format.channels == 1 ? mpaL3OutputMono : mpaL3OutputStereo;
+    memset(s.spectrum, 0, sizeof s.spectrum);
+    memset(s.nonzero, 0, sizeof s.nonzero);
+    memset(s.hybridOut, 0, sizeof s.hybridOut);
+    memset(s.scalefac, 0, sizeof s.scalefac);
+    memset(s.side, 0, sizeof s.side);
+    return 1;
+}
+
+// ---- side information -------------------------------------------------------------------
+static void mpaL3StereoSwitches()
+{
+    MpaDecoder& s = mpaState;
+    s.msOn = s.mode == 1 && (s.modeExtension & 2);
+    s.isOn = s.mode == 1 && (s.modeExtension & 1);
+}
+
+static void mpaL3ReadGranuleSide(MpaL3SideInfo& si, int lsf)
+{
+    MpaDecoder& s = mpaState;
+    si.part23Length = mpaBitsGet(12);
+    si.bigValues = mpaBitsGet(9);
+    si.globalGain = int(mpaBitsGet(8)) - (s.msOn ? 2 : 0);
+    si.scalefacCompress = mpaBitsGet(lsf ? 9 : 4);
+    si.windowSwitching = mpaBitsGet(1);
+    if (si.windowSwitching) {
+        si.blockType = mpaBitsGet(2);
+        si.mixedBlock = mpaBitsGet(1);
+        si.tableSelect[0] = mpaBitsGet(5);
+        si.tableSelect[1] = mpaBitsGet(5);
+        si.tableSelect[2] = 0;
+        for (int w = 0; w < 3; w++) si.subblockGain[w] = mpaBitsGet(3);
+        if (lsf && si.blockType == 2) {
+            si.region0Count = 5;
+            si.region1Count = 15;
+        } else {
+            si.region0Count = 7;
+            si.region1Count = 13;
+        }
+    } else {
+        si.blockType = 0;
+        si.mixedBlock = 0;
+        for (int r = 0; r < 3; r++) si.tableSelect[r] = mpaBitsGet(5);
+        for (int w = 0; w < 3; w++) si.subblockGain[w] = 0;
+        si.region0Count = mpaBitsGet(4);
+        si.region1Count = mpaBitsGet(3);
+    }
+    si.preflag = lsf ? 0 : mpaBitsGet(1);
+    si.scalefacScale = mpaBitsGet(1);
+    si.count1Table = mpaBitsGet(1);
+}
+
+int mpaL3ReadSideInfoMpeg1()
+{
+    MpaDecoder& s = mpaState;
+    int nch = s.format.channels;
+    mpaL3StereoSwitches();
+    s.mainDataBegin = mpaBitsGet(9);
+    mpaBitsGet(nch == 1 ? 5 : 3);
+    for (int ch = 0; ch < nch; ch++) s.scfsi[ch] = mpaBitsGet(4);
+    for (int gr = 0; gr < 2; gr++)
+        for (int ch = 0; ch < nch; ch++) mpaL3ReadGranuleSide(s.side[gr][ch], 0);
+    return nch == 1 ? 21 : 36;
+}
+
+int mpaL3ReadSideInfoMpeg2()
+{
+    MpaDecoder& s = mpaState;
+    int nch = s.format.channels;
+    mpaL3StereoSwitches();
+    s.mainDataBegin = mpaBitsGet(8);
+    mpaBitsGet(nch == 1 ? 1 : 2);
+    for (int ch = 0; ch < nch; ch++) mpaL3ReadGranuleSide(s.side[0][ch], 1);
+    return nch == 1 ? 13 : 21;
+}
+
+// ---- scale factors ----------------------------------------------------------------------
+static void mpaL3ScaleFactorsMpeg1(int gr, int ch)
+{
+    MpaDecoder& s = mpaState;
+    const MpaL3SideInfo& si = s.side[gr][ch];
+    int32_t* sf = s.scalefac[gr][ch];
+    int slen1 = mpaL3Slen[0][si.scalefacCompress], slen2 = mpaL3Slen[1][si.scalefacCompress];
+    if (si.windowSwitching && si.blockType == 2) {
+        memset(sf, 0, sizeof(int32_t) * MPA_SCF_COUNT);
+        int firstShort = 0;
+        if (si.mixedBlock) {
+            for (int b = 0; b < 8; b++) sf[b] = mpaBitsGet(slen1);
+            firstShort = 3;
+        }
+        for (int b = firstShort; b < 12; b++)
+            for (int w = 0; w < 3; w++) sf[MPA_SCF_SHORT + 13 * w + b] = mpaBitsGet(b < 6 ? slen1 : slen2);
+        return;
+    }
+    static const int groupStart[5] = {0, 6, 11, 16, 21};
+    for (int g = 0; g < 4; g++) {
+        int copy = gr == 1 && ((s.scfsi[ch] >> (3 - g)) & 1);
+        for (int b = groupStart[g]; b < groupStart[g + 1]; b++)
+            sf[b] = copy ? s.scalefac[0][ch][b] : int32_t(mpaBitsGet(g < 2 ? slen1 : slen2));
+    }
+    sf[21] = sf[22] = 0;
+}
+
+static void mpaL3ScaleFactorsMpeg2(int ch)
+{
+    MpaDecoder& s = mpaState;
+    MpaL3SideInfo& si = s.side[0][ch];
+    int32_t* sf = s.scalefac[0][ch];
+    int* illegal = s.isIllegal[ch];
+    int sfc = si.scalefacCompress;
+    int slen[4] = {0, 0, 0, 0};
+    int variant;
+    si.preflag = 0;
+    if (s.isOn && ch == 1) {
+        s.isScale = sfc & 1;
+        int isc = sfc >> 1;
+        if (isc < 180) {
+            slen[0] = isc / 36; slen[1] = (isc % 36) / 6; slen[2] = (isc % 36) % 6; variant = 3;
+        } else if (isc < 244) {
+            isc -= 180;
+            slen[0] = (isc % 64) >> 4; slen[1] = (isc % 16) >> 2; slen[2] = isc % 4; variant = 4;
+        } else {
+            isc -= 244;
+            slen[0] = isc / 3; slen[1] = isc % 3; variant = 5;
+        }
+    } else if (sfc < 400) {
+        slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc % 16) >> 2; slen[3] = sfc % 4;
+        variant = 0;
+    } else if (sfc < 500) {
+        sfc -= 400;
+        slen[0] = (sfc >> 2) / 5; slen[1] = (sfc >> 2) % 5; slen[2] = sfc % 4; variant = 1;
+    } else {
+        sfc -= 500;
+        slen[0] = sfc / 3; slen[1] = sfc % 3; variant = 2;
+        si.preflag = 1;
+    }
+    int shortBlock = si.windowSwitching && si.blockType == 2;
+    int column = shortBlock ? (si.mixedBlock ? 2 : 1) : 0;
+    const int8_t* counts = mpaL3LsfPartitions[variant][column];
+    memset(sf, 0, sizeof(int32_t) * MPA_SCF_COUNT);
+    for (int i = 0; i < MPA_SCF_COUNT; i++) illegal[i] = -1;
+    int k = 0;
+    int longValues = column == 2 ? 6 : column == 0 ? 1000 : 0;
+    for (int part = 0; part < 4; part++) {
+        for (int n = 0; n < counts[part]; n++, k++) {
+            int index;
+            if (k < longValues) {
+                index = k;
+            } else {
+                int q = k - (column == 2 ? 6 : 0);
+                int band = (column == 2 ? 3 : 0) + q / 3;
+                index = MPA_SCF_SHORT + 13 * (q % 3) + band;
+            }
+            sf[index] = int32_t(mpaBitsGet(slen[part]));
+            illegal[index] = (1 << slen[part]) - 1;
+        }
+    }
+}
+
+// ---- Huffman decoding -------------------------------------------------------------------
+static int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
+{
+    const MpaHuffDesc& d = mpaHuffDesc[table];
+    if (d.kind == 0 || from >= to) {
+        for (int i = from; i < to; i++) q[i] = 0;
+        return 0;
+    }
+    const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
+    int linbits = d.linbits;
+    int refillAt = d.kind == 3 ? 10 : 11;
+    for (int i = from; i < to; i += 2) {
+        const uint32_t* level = root;
+        uint32_t e;
+        for (;;) {
+            if (mpaState.bits.bits < refillAt) mpaBitsLoad();
+            int w = int(level[0] & 0xFF);
+            e = level[1 + mpaBitsPeekNoFill(w)];
+            if (e >> 24) {
+                mpaBitsSkipNoFill(int(e >> 24));
+                break;
+            }
+            mpaBitsSkipNoFill(w);
+            level += e;
+        }
+        int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
+        if (linbits && x == 15) x += int(mpaBitsGetLinbits(linbits));
+        if (x && mpaBitsGet1()) x = -x;
+        if (linbits && y == 15) y += int(mpaBitsGetLinbits(linbits));
+        if (y) {
+            mpaBitsFill(1);
+            if (mpaBitsGet1()) y = -y;
+        }
+        q[i] = x;
+        q[i + 1] = y;
+        if (mpaBitsOverrun()) {
+            for (int k = i + 2; k < to; k++) q[k] = 0;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Returns the lines up to the last non-zero quadruple.
+static int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
+{
+    int quads = lines / 4;
+    int last = 0;
+    for (int n = 0; n < quads; n++) {
+        if (tableB ? bitsLeft < 4 : bitsLeft <= 0) break;
+        mpaBitsFill(10);
+        int value;
+        if (tableB) {
+            value = int(mpaBitsGetNoFill(4)) ^ 15;
+            bitsLeft -= 4;
+        } else {
+            const uint8_t* e = mpaTab.count1A[mpaBitsPeekNoFill(6)];
+            mpaBitsSkipNoFill(e[0]);
+            bitsLeft -= e[0];
+            value = e[1];
+        }
+        int32_t* out = q + 4 * n;
+        for (int k = 0; k < 4; k++) {
+            int v = (value >> (3 - k)) & 1;
+            if (v) {
+                bitsLeft--;
+                if (mpaBitsGet1()) v = -1;
+            }
+            out[k] = v;
+        }
+        int overrun = mpaBitsOverrun();
+        if (bitsLeft < 0 || overrun) {
+            if (bitsLeft < 0) out[0] = out[1] = out[2] = out[3] = 0;
+            if (out[0] || out[1] || out[2] || out[3]) last = 4 * n + ((out[2] || out[3]) ? 4 : 2);
+            break;
+        }
+        if (out[0] || out[1] || out[2] || out[3]) last = 4 * n + ((out[2] || out[3]) ? 4 : 2);
+    }
+    return last;
+}
+
+// Bitstream steps of one channel of a granule; returns the channel's non-zero bound.
+static int mpaL3ReadChannel(int gr, int ch, int& bitPos)
+{
+    MpaDecoder& s = mpaState;
+    MpaL3SideInfo& si = s.side[gr][ch];
+    int32_t* q = s.quant[ch];
+    int partStart = bitPos;
+    int partEnd = partStart + si.part23Length;
+    bitPos = partEnd;
+
+    mpaBitsInitAt(s.reservoir, uint32_t(partStart >> 3), uint32_t(s.resFill));
+    mpaBitsGet(partStart & 7);
+    mpaBitsSetEnd(uint32_t((partEnd + 39) >> 3));
+    int base = partStart & ~7;
+
+    if (s.header.id) mpaL3ScaleFactorsMpeg1(gr, ch);
+    else mpaL3ScaleFactorsMpeg2(ch);
+
+    int bigEnd = mpaMin(2 * si.bigValues, s.lineLimit);
+    int r1, r2;
+    r1 = s.longEnd[mpaMin(si.region0Count, 21)];
+    r2 = s.longEnd[mpaMin(si.region0Count + si.region1Count + 1, 21)];
+    r1 = mpaMin(r1, bigEnd);
+    r2 = mpaMin(r2, bigEnd);
+    int overrun = mpaL3HuffBigValues(q, 0, r1, si.tableSelect[0]);
+    if (!overrun) overrun = mpaL3HuffBigValues(q, r1, r2, si.tableSelect[1]);
+    if (!overrun) overrun = mpaL3HuffBigValues(q, r2, bigEnd, si.tableSelect[2]);
+    int bound = bigEnd;
+    if (!overrun) {
+        int used = base + mpaBitsUsed() - partStart;
+        bound += mpaL3HuffCount1(q + bigEnd, s.lineLimit - bigEnd, si.part23Length - used, si.count1Table);
+    }
+    int limit = (si.windowSwitching && si.blockType == 2) ? s.shortLimit : s.longLimit;
+    if (bound > limit) bound = limit;
+    for (int i = bound; i < MPA_L3_LINES; i++) q[i] = 0;
+    // A part that runs past its end or past the bytes held is not decoded.
+    if (mpaBitsOverrun() || partEnd > s.resFill * 8) {
+        memset(q, 0, sizeof(int32_t) * MPA_L3_LINES);
+        bound = 0;
+    }
+    return bound;
+}
+
+void mpaL3DecodeGranule(int16_t* pcm, int gr, int slot, int& bitPos)
+{
+    MpaDecoder& s = mpaState;
+    s.l3Granule = gr;
+    for (int ch = 0; ch < s.format.channels; ch++) {
+        int bound = mpaL3ReadChannel(gr, ch, bitPos);
+        s.nonzero[ch][slot] = bound;
+        int nz = bound;
+        mpaL3Dequantize(s.quant[ch], s.spectrum[ch][slot], &nz, s.scalefac[gr][ch], &s.side[gr][ch], &s.bandInfo[ch],
+                        s.mixedLongBands);
+        s.nonzero[ch][slot] = nz;
+    }
+    if (s.format.channels == 2) mpaL3Stereo(slot, gr);
+    s.l3Output(pcm, slot);
+}
+
+// ---- frames -----------------------------------------------------------------------------
+// Appends this frame's main data to the reservoir; returns the main data's start (< 0: not held).
+static int mpaL3Reservoir(const uint8_t* mainData, int mainBytes)
+{
+    MpaDecoder& s = mpaState;
+    int start = s.resFill - s.mainDataBegin;
+    if (s.resFill > MPA_RESERVOIR_COMPACT) {
+        int keep = mpaMin(s.mainDataBegin, s.resFill);
+        memmove(s.reservoir, s.reservoir + s.resFill - keep, size_t(keep));
+        start = keep - s.mainDataBegin;
+        s.resFill = keep;
+    }
+    if (mainBytes < 0) mainBytes = 0;
+    mainBytes = mpaMin(mainBytes, MPA_RESERVOIR_BYTES - s.resFill);
+    memcpy(s.reservoir + s.resFill, mainData, size_t(mainBytes));
+    s.resFill += mainBytes;
+    s.resStart = start;
+    return start;
+}
+
+static uint64_t mpaL3Frame(const uint8_t* frame, uint8_t* pcm, int granules)
+{
+    MpaDecoder& s = mpaState;
+    int startCode = mpaFrameStart(frame);
+    if (!startCode) return 0;
+    int consumed = s.format.frameBytes + s.paddingBit;
+    if (startCode < 0) return mpaSilentFrame(pcm, consumed);
+    int headerBytes = granules == 2 ? mpaL3ReadSideInfoMpeg1() : mpaL3ReadSideInfoMpeg2();
+    int skip = headerBytes + (s.protectionBit ? 0 : 2);
+    int start = mpaL3Reservoir(frame + skip, consumed - skip);
+    if (start < 0) return mpaSilentFrame(pcm, consumed);
+    int bitPos = start * 8;
+    int half = s.format.pcmBytesPerFrame / granules;
+    for (int gr = 0; gr < granules; gr++) {
+        int slot = granules == 2 ? gr : s.l3Slot;
+        mpaL3DecodeGranule(reinterpret_cast<int16_t*>(pcm + half * gr), gr, slot, bitPos);
+    }
+    return uint64_t(uint32_t(consumed)) | (uint64_t(uint32_t(s.format.pcmBytesPerFrame)) << 32);
+}
+
+uint64_t mpaL3DecodeFrameMpeg1(const uint8_t* frame, uint8_t* pcm)
+{
+    return mpaL3Frame(frame, pcm, 2);
+}
+
+uint64_t mpaL3DecodeFrameMpeg2(const uint8_t* frame, uint8_t* pcm)
+{
+    uint64_t r = mpaL3Frame(frame, pcm, 1);
+    // The slot switches after every frame, silent ones included.
+    if (r) mpaState.l3Slot ^= 1;
+    return r;
+}

@@ -1,0 +1,347 @@
+// Layer III reconstruction: dequantisation with short-block reordering, mid/side and intensity
+// stereo, alias reduction, the hybrid filter bank, frequency inversion and synthesis.
+#include "mpadec/MpaState.h"
+
+#include <math.h>
+#include <string.h>
+
+static inline int mpaMin(int a, int b) { return a < b ? a : b; }
+static inline int mpaMax(int a, int b) { return a > b ? a : b; }
+
+static inline float mpaPow43(int32_t v)
+{
+    if (v >= -32 && v < 32) return mpaTab.pow43[v + 32];
+    float a = float(v < 0 ? -v : v);
+    return float(v) * cbrtf(a);
+}
+
+int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf, const MpaL3SideInfo* si,
+                    MpaL3BandInfo* info, int mixedLongBands)
+{
+    const MpaDecoder& s = mpaState;
+    int bound = *nonzero;
+    int gainIndex = si->globalGain + 2;
+    gainIndex = gainIndex < 0 ? 0 : gainIndex > 257 ? 257 : gainIndex;
+    float gain = mpaTab.gain[gainIndex];
+    int ss = si->scalefacScale & 1;
+    int shortBlock = si->windowSwitching && si->blockType == 2;
+    int longBands = !shortBlock ? 22 : si->mixedBlock ? mixedLongBands : 0;
+    memset(xr, 0, sizeof(float) * MPA_L3_LINES);
+
+    info->shortBands = shortBlock;
+    info->blockType = si->windowSwitching ? si->blockType : 0;
+    info->firstShortBand = shortBlock ? (si->mixedBlock ? 3 : 0) : 12;
+    info->longBands = longBands;
+    info->lastBand = -1;
+    info->lastShort[0] = info->lastShort[1] = info->lastShort[2] = -1;
+    int lastLong = -1;
+    int end = 0;
+    int b = 0;
+    for (; b < longBands && s.longStart[b] < bound; b++) {
+        int p = si->preflag ? mpaL3Pretab[b] : 0;
+        float f = gain * mpaTab.scalefac[ss][p][sf[b] & 31];
+        int stop = s.longEnd[b];
+        int any = 0;
+        for (int i = s.longStart[b]; i < stop; i++) {
+            if (q[i]) {
+                xr[i] = mpaPow43(q[i]) * f;
+                any = 1;
+            }
+        }
+        if (any) lastLong = b;
+        end = stop;
+    }
+    if (shortBlock) {
+        for (b = info->firstShortBand; b < 13 && 3 * s.shortStart[b] < bound; b++) {
+            int start3 = 3 * s.shortStart[b], width = s.shortWidth[b];
+            for (int w = 0; w < 3; w++) {
+                float f = gain * mpaTab.subblock[si->subblockGain[w] & 7] *
+                          mpaTab.scalefac[ss][0][sf[MPA_SCF_SHORT + 13 * w + b] & 31];
+                const int32_t* src = q + start3 + w * width;
+                int any = 0;
+                for (int k = 0; k < width; k++) {
+                    if (src[k]) {
+                        xr[start3 + 3 * k + w] = mpaPow43(src[k]) * f;
+                        any = 1;
+                    }
+                }
+                if (any) info->lastShort[w] = b;
+            }
+            end = 3 * s.shortStart[b + 1];
+        }
+    }
+    int lastShort = mpaMax(info->lastShort[0], mpaMax(info->lastShort[1], info->lastShort[2]));
+    info->lastBand = lastShort >= 0 ? lastShort : lastLong;
+    int ch = int(info - mpaState.bandInfo);
+    if (ch == 0 || ch == 1) mpaState.l3LastLong[ch] = lastLong;
+    *nonzero = end;
+    return info->lastBand;
+}
+
+// ---- stereo -------------------------------------------------------------------------------
+static inline void mpaMidSideLines(float* l, float* r, int from, int to)
+{
+    for (int i = from; i < to; i++) {
+        float m = l[i], d = r[i];
+        l[i] = m + d;
+        r[i] = m - d;
+    }
+}
+
+void mpaL3MidSide(float* l, float* r, int lines) { mpaMidSideLines(l, r, 0, lines); }
+
+// Intensity ratio of one band; 0 when the position is illegal.
+static int mpaL3IsRatio(int pos, int illegal, float* kl, float* kr)
+{
+    const MpaDecoder& s = mpaState;
+    if (s.header.id) {
+        if (pos < 0 || pos >= 7) return 0;
+        *kl = mpaTab.isRatio[pos][0];
+        *kr = mpaTab.isRatio[pos][1];
+    } else {
+        if (pos < 0 || pos >= 32 || pos == illegal) return 0;
+        *kl = mpaTab.isRatioLsf[s.isScale][pos][0];
+        *kr = mpaTab.isRatioLsf[s.isScale][pos][1];
+    }
+    if (s.msOn) {
+        *kl *= 1.41421356f;
+        *kr *= 1.41421356f;
+    }
+    return 1;
+}
+
+// One band (or one window of a short band) of an intensity region: intensity when the
+// position is legal, else mid/side when that is on, else unchanged.
+static void mpaL3IsBand(float* l, float* r, int first, int count, int step, int pos, int illegal)
+{
+    float kl, kr;
+    if (mpaL3IsRatio(pos, illegal, &kl, &kr)) {
+        for (int k = 0, i = first; k < count; k++, i += step) {
+            float v = l[i];
+            l[i] = v * kl;
+            r[i] = v * kr;
+        }
+    } else if (mpaState.msOn) {
+        for (int k = 0, i = first; k < count; k++, i += step) {
+            float m = l[i], d = r[i];
+            l[i] = m + d;
+            r[i] = m - d;
+        }
+    }
+}
+
+static void mpaL3IntensityLong(float* l, float* r, int firstBand, int lastBand, int msTopBand)
+{
+    const MpaDecoder& s = mpaState;
+    const int32_t* sf = s.scalefac[s.l3Granule][1];
+    const int* illegal = s.isIllegal[1];
+    if (s.msOn) mpaMidSideLines(l, r, 0, s.longStart[mpaMin(msTopBand, 22)]);
+    for (int b = firstBand; b <= lastBand; b++) {
+        // The top band has no position of its own: it takes the one below.
+        int pb = b == 21 ? 20 : b;
+        int from = s.longStart[b], to = mpaMin(s.longEnd[b], s.lineLimit);
+        if (from >= to) break;
+        mpaL3IsBand(l, r, from, to - from, 1, sf[pb], illegal[pb]);
+    }
+}
+
+static void mpaL3IntensityShort(float* l, float* r, int firstBand, const MpaL3BandInfo& info)
+{
+    const MpaDecoder& s = mpaState;
+    const int32_t* sf = s.scalefac[s.l3Granule][1];
+    const int* illegal = s.isIllegal[1];
+    for (int w = 0; w < 3; w++) {
+        int isStart = mpaMax(info.lastShort[w] + 1, firstBand);
+        for (int b = firstBand; b < 13; b++) {
+            int start3 = 3 * s.shortStart[b], width = s.shortWidth[b];
+            if (start3 >= s.lineLimit) break;
+            int count = mpaMin(width, (s.lineLimit - start3 - w + 2) / 3);
+            if (b < isStart) {
+                if (s.msOn)
+                    for (int k = 0; k < count; k++) {
+                        int i = start3 + 3 * k + w;
+                        float m = l[i], d = r[i];
+                        l[i] = m + d;
+                        r[i] = m - d;
+                    }
+                continue;
+            }
+            int pb = b == 12 ? 11 : b;
+            mpaL3IsBand(l, r, start3 + w, count, 3, sf[MPA_SCF_SHORT + 13 * w + pb],
+                        illegal[MPA_SCF_SHORT + 13 * w + pb]);
+        }
+    }
+}
+
+void mpaL3IntensityMpeg1(float* l, float* r, const MpaL3BandInfo& info)
+{
+    const MpaDecoder& s = mpaState;
+    if (!info.shortBands) {
+        int first = info.lastBand + 1;
+        mpaL3IntensityLong(l, r, first, 21, first);
+        return;
+    }
+    if (info.longBands > 0) {
+        // Mixed block: the long part takes intensity only when the short part is all zero.
+        int shortNonzero = info.lastShort[0] >= 0 || info.lastShort[1] >= 0 || info.lastShort[2] >= 0;
+        if (shortNonzero) {
+            if (s.msOn) mpaMidSideLines(l, r, 0, s.longStart[info.longBands]);
+        } else {
+            int first = s.l3LastLong[1] + 1;
+            mpaL3IntensityLong(l, r, first, info.longBands - 1, first);
+        }
+    }
+    mpaL3IntensityShort(l, r, info.firstShortBand, info);
+}
+
+void mpaL3IntensityMpeg2(float* l, float* r, const MpaL3BandInfo& info)
+{
+    mpaL3IntensityMpeg1(l, r, info);   // the ratios differ, chosen in mpaL3IsRatio
+}
+
+void mpaL3Stereo(int slot, int gr)
+{
+    MpaDecoder& s = mpaState;
+    if (s.mode != 1 || (!s.msOn && !s.isOn)) return;
+    float* l = s.spectrum[0][slot];
+    float* r = s.spectrum[1][slot];
+    int bound = mpaMax(s.nonzero[0][slot], s.nonzero[1][slot]);
+    if (s.isOn) {
+        if (s.header.id) mpaL3IntensityMpeg1(l, r, s.bandInfo[1]);
+        else mpaL3IntensityMpeg2(l, r, s.bandInfo[1]);
+    } else {
+        mpaL3MidSide(l, r, bound);
+    }
+    s.nonzero[0][slot] = s.nonzero[1][slot] = bound;
+    (void)gr;
+}
+
+// ---- alias reduction, hybrid filter, inversion ------------------------------------------------
+void mpaL3Antialias(float* x, int boundaries)
+{
+    for (int b = 1; b <= boundaries; b++) {
+        float* lo = x + 18 * b - 1;
+        float* hi = x + 18 * b;
+        for (int i = 0; i < 8; i++) {
+            float l = lo[-i], h = hi[i];
+            lo[-i] = l * mpaTab.aliasCs[i] - h * mpaTab.aliasCa[i];
+            hi[i] = h * mpaTab.aliasCs[i] + l * mpaTab.aliasCa[i];
+        }
+    }
+}
+
+// 36-point IMDCT through an 18-point DCT-IV.
+void mpaImdct36(const float* in, float* out)
+{
+    float t[18];
+    for (int n = 0; n < 18; n++) {
+        float acc = 0.0f;
+        for (int k = 0; k < 18; k++) acc += in[k] * mpaTab.dct18[n][k];
+        t[n] = acc;
+    }
+    for (int i = 0; i < 9; i++) out[i] = t[i + 9];
+    for (int i = 9; i < 27; i++) out[i] = -t[26 - i];
+    for (int i = 27; i < 36; i++) out[i] = -t[i - 27];
+}
+
+void mpaImdct12(const float* in, float* out)
+{
+    for (int i = 0; i < 12; i++) {
+        float acc = 0.0f;
+        for (int k = 0; k < 6; k++) acc += in[3 * k] * mpaTab.imdct12[i][k];
+        out[i] = acc;
+    }
+}
+
+int mpaL3Hybrid(float* spec, float* overlap, float* out, int blockType, int longLines, int lines,
+                int previous)
+{
+    const MpaDecoder& s = mpaState;
+    int limit = s.hybridSubbands;
+    int longSb = mpaMin((longLines + 17) / 18, limit);
+    int allSb = mpaMax(mpaMin((lines + 17) / 18, limit), longSb);
+    int prevSb = mpaMin((previous + 17) / 18, limit);
+    const float* win = mpaTab.imdctWindow[blockType == 2 ? 0 : blockType];
+    int sb = 0;
+    for (; sb < longSb; sb++) {
+        float x[36];
+        mpaImdct36(spec + 18 * sb, x);
+        float* ov = overlap + 18 * sb;
+        float* next = spec + 18 * sb;
+        for (int t = 0; t < 18; t++) {
+            out[32 * t + sb] = x[t] * win[t] + ov[t];
+            next[t] = x[18 + t] * win[18 + t];
+        }
+    }
+    const float* sw = mpaTab.imdctWindow[2];
+    for (; sb < allSb; sb++) {
+        float z[36];
+        memset(z, 0, sizeof z);
+        for (int w = 0; w < 3; w++) {
+            float y[12];
+            mpaImdct12(spec + 18 * sb + w, y);
+            for (int i = 0; i < 12; i++) z[6 + 6 * w + i] += y[i] * sw[i];
+        }
+        float* ov = overlap + 18 * sb;
+        float* next = spec + 18 * sb;
+        for (int t = 0; t < 18; t++) {
+            out[32 * t + sb] = z[t] + ov[t];
+            next[t] = z[18 + t];
+        }
+    }
+    for (; sb < prevSb; sb++) {
+        float* ov = overlap + 18 * sb;
+        float* next = spec + 18 * sb;
+        for (int t = 0; t < 18; t++) {
+            out[32 * t + sb] = ov[t];
+            next[t] = 0.0f;
+        }
+    }
+    int produced = sb;
+    for (; sb < 32; sb++)
+        for (int t = 0; t < 18; t++) out[32 * t + sb] = 0.0f;
+    return produced * 18;
+}
+
+void mpaL3InvertFrequencies(float* out, int lines)
+{
+    int subbands = (lines + 17) / 18;
+    for (int sb = 1; sb < subbands; sb += 2)
+        for (int t = 1; t < 18; t += 2) out[32 * t + sb] = -out[32 * t + sb];
+}
+
+static void mpaL3Channel(int ch, int slot)
+{
+    MpaDecoder& s = mpaState;
+    const MpaL3SideInfo& si = s.side[s.l3Granule][ch];
+    int blockType = si.windowSwitching ? si.blockType : 0;
+    int mixed = blockType == 2 && si.mixedBlock;
+    float* spec = s.spectrum[ch][slot];
+    int nz = s.nonzero[ch][slot];
+    if (blockType != 2 || mixed) {
+        int boundaries = mixed ? 1 : mpaMin(31, (nz + 7) / 18);
+        mpaL3Antialias(spec, boundaries);
+        nz = mpaMin(mpaMax(nz, boundaries * 18 + 8), MPA_L3_LINES);
+    }
+    int longLines = blockType != 2 ? nz : mixed ? s.longStart[s.mixedLongBands] : 0;
+    longLines = mpaMin(longLines, s.lineLimit);
+    int lines = mpaMin(nz, s.lineLimit);
+    int produced = mpaL3Hybrid(spec, s.spectrum[ch][slot ^ 1], s.hybridOut, blockType, longLines, lines,
+                               s.nonzero[ch][slot ^ 1]);
+    s.nonzero[ch][slot] = produced;
+    mpaL3InvertFrequencies(s.hybridOut, produced);
+}
+
+void mpaL3OutputMono(int16_t* pcm, int slot)
+{
+    mpaL3Channel(0, slot);
+    mpaL3SynthMono(mpaState.hybridOut, pcm);
+}
+
+void mpaL3OutputStereo(int16_t* pcm, int slot)
+{
+    for (int ch = 0; ch < 2; ch++) {
+        mpaL3Channel(ch, slot);
+        mpaL3SynthDual(mpaState.hybridOut, pcm, ch);
+    }
+}

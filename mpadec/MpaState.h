@@ -1,0 +1,230 @@
+// Internal state and shared routines of the MPEG audio decoder (one static instance).
+#pragma once
+#include "mpadec/mpadec.h"
+
+enum {
+    MPA_RESERVOIR_BYTES = 8192,
+    MPA_RESERVOIR_COMPACT = 6692,
+    MPA_L3_LINES = 576,
+    MPA_L12_MAX_BLOCKS = 36,
+    MPA_RING = 512,
+    MPA_HUFF_POOL = 16384,
+};
+
+// ---- bit reader -------------------------------------------------------------------------
+// The low `bits` bits of `buf` are unread, the most significant of them comes next.  Bytes at
+// or beyond `limit` read as zero, so no read ever leaves the data the reader was given.
+struct MpaBitReader {
+    const uint8_t* data;
+    uint32_t pos;     // next byte to load
+    uint32_t start;
+    uint32_t end;     // overrun mark
+    uint32_t limit;   // bytes that may be loaded
+    uint32_t buf;
+    int bits;
+};
+
+struct MpaL3SideInfo {
+    int32_t part23Length;
+    int32_t bigValues;
+    int32_t globalGain;
+    int32_t scalefacCompress;
+    int32_t windowSwitching;
+    int32_t blockType;
+    int32_t mixedBlock;
+    int32_t tableSelect[3];
+    int32_t subblockGain[3];
+    int32_t region0Count;
+    int32_t region1Count;
+    int32_t preflag;
+    int32_t scalefacScale;
+    int32_t count1Table;
+};
+static_assert(sizeof(MpaL3SideInfo) == 18 * 4, "side information is 18 x int32");
+
+struct MpaL3BandInfo {
+    int32_t shortBands;      // 1 when short bands were processed
+    int32_t lastBand;        // last band holding a non-zero value (-1: none)
+    int32_t blockType;
+    int32_t firstShortBand;  // 12: none
+    int32_t longBands;
+    int32_t lastShort[3];    // per window (-1: none)
+};
+static_assert(sizeof(MpaL3BandInfo) == 8 * 4, "band information is 8 x int32");
+
+enum { MPA_SCF_LONG = 0, MPA_SCF_SHORT = 23, MPA_SCF_COUNT = 23 + 3 * 13 };
+
+typedef uint64_t (*MpaFrameProc)(const uint8_t* frame, uint8_t* pcm);
+typedef void (*MpaSynthProc)(const float* input, int16_t* pcm, int blocks);
+typedef void (*MpaL3OutputProc)(int16_t* pcm, int slot);
+
+struct MpaDecoder {
+    MpaFrameHeader header;
+    MpaOutputFormat format;
+    MpaFrameProc frameProc;
+    MpaSynthProc synth;
+    MpaBitReader bits;
+
+    // this frame's header fields
+    int protectionBit, paddingBit, mode, modeExtension;
+
+    // Layer III bit reservoir
+    uint8_t reservoir[MPA_RESERVOIR_BYTES];
+    int resFill;
+    int resStart;
+
+    // Layers I and II
+    float l12Samples[MPA_L12_MAX_BLOCKS * 64];
+    int l2Table;
+    int l12Subbands;   // subbands with an allocation field
+    int l12Limit;      // subbands decoded (31 at most)
+
+    // Layer III
+    MpaL3OutputProc l3Output;
+    MpaL3SideInfo side[2][2];
+    int mainDataBegin;
+    int scfsi[2];
+    int32_t scalefac[2][2][MPA_SCF_COUNT];
+    int isIllegal[2][MPA_SCF_COUNT];   // MPEG-2 intensity: illegal position per band
+    int isScale;
+    float spectrum[2][2][MPA_L3_LINES];   // [channel][slot]
+    int nonzero[2][2];
+    MpaL3BandInfo bandInfo[2];
+    int longStart[23], shortStart[14];
+    int longEnd[22], shortEnd3[13], longWidth[22], shortWidth[13];
+    int lineLimit, longLimit, shortLimit, hybridSubbands, mixedLongBands;
+    int l3Slot;
+    int msOn, isOn;
+    float hybridOut[MPA_L3_LINES];
+    int32_t quant[2][MPA_L3_LINES];
+    int l3Granule;
+    int l3LastLong[2];   // last non-zero long band of each channel (-1: none)   // side-information index of the granule being decoded
+
+    // synthesis: each ring is kept twice in a row so that the window never wraps
+    float ring[2][2 * MPA_RING];
+    int offset[2];
+};
+extern MpaDecoder mpaState;
+
+// ---- tables (Tables.cpp) ------------------------------------------------------------------
+extern const int32_t mpaBitrateTable[2][3][16];
+extern const int32_t mpaRateTable[2][4];
+extern const int32_t mpaSynthWindowD[512];
+extern const uint32_t mpaHuffCodeList[];
+struct MpaHuffDesc { int16_t codes; int8_t size; int8_t linbits; int8_t kind; int8_t rootWidth; };
+extern const MpaHuffDesc mpaHuffDesc[34];
+extern const uint8_t mpaCount1ACodes[16][2];   // {length, code} for value vwxy
+extern const int16_t mpaL3LongBands[2][3][23];
+extern const int16_t mpaL3ShortBands[2][3][14];
+extern const int8_t mpaL3Pretab[22];
+extern const int8_t mpaL3Slen[2][16];
+extern const int8_t mpaL3LsfPartitions[6][3][4];
+struct MpaL2Group { int8_t subbands; int8_t bits; int8_t classes[16]; };
+extern const MpaL2Group mpaL2Tables[5][4];
+extern const int8_t mpaL2TableChoice[2][3][16];
+extern const int8_t mpaL2ClassBits[18];
+extern const int8_t mpaJointBound[4][4];
+
+// derived once by the standards' formulas
+struct MpaDerived {
+    float synthWindow[32][16];   // per output: taps on the "a" positions, then the "b" positions
+    float dct[5][16];            // butterfly factors 1 / (2 cos((2i+1) pi / 2N)), N = 32..2
+    float l12Scale[64];
+    float l2ClassFactor[18];
+    int8_t group3[32][3], group5[128][3], group9[1024][3];
+    float gain[258];             // global gain -2..255
+    float scalefac[2][4][32];
+    float subblock[8];
+    float pow43[64];
+    float imdctWindow[4][36];
+    float dct18[18][18];
+    float imdct12[12][6];
+    float aliasCs[8], aliasCa[8];
+    float isRatio[7][2];         // MPEG-1 {kl, kr}
+    float isRatioLsf[2][32][2];  // MPEG-2 {kl, kr}
+    uint32_t huffLookup[MPA_HUFF_POOL];
+    int huffStart[34];           // root level of each table in huffLookup
+    uint8_t count1A[64][2];      // {length, value}
+    int ready;
+};
+extern MpaDerived mpaTab;
+void mpaTablesInit();
+int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count, int size, int rootWidth);
+
+// ---- bit reader operations --------------------------------------------------------------
+inline void mpaBitsLoad()
+{
+    MpaBitReader& r = mpaState.bits;
+    while (r.bits <= 24) {
+        uint32_t b = r.pos < r.limit ? r.data[r.pos] : 0;
+        r.pos++;
+        r.buf = (r.buf << 8) | b;
+        r.bits += 8;
+    }
+}
+inline void mpaBitsInitAt(const uint8_t* data, uint32_t pos, uint32_t limit)
+{
+    MpaBitReader& r = mpaState.bits;
+    r.data = data; r.pos = r.start = pos; r.end = limit; r.limit = limit;
+    r.buf = 0; r.bits = 0;
+}
+inline void mpaBitsInit(const uint8_t* p, uint32_t limitBytes) { mpaBitsInitAt(p, 0, limitBytes); }
+inline void mpaBitsSetEnd(uint32_t endPos) { mpaState.bits.end = endPos; }
+inline int mpaBitsOverrun() { return mpaState.bits.pos > mpaState.bits.end; }
+inline int mpaBitsUsed() { const MpaBitReader& r = mpaState.bits; return int(r.pos - r.start) * 8 - r.bits; }
+inline void mpaBitsFill(int n) { if (mpaState.bits.bits < n) mpaBitsLoad(); }
+inline void mpaBitsFillHuff(int n) { if (mpaState.bits.bits <= n) mpaBitsLoad(); }
+inline uint32_t mpaBitsPeekNoFill(int n)
+{
+    const MpaBitReader& r = mpaState.bits;
+    return (uint32_t)((uint64_t)r.buf >> (r.bits - n)) & ((1u << n) - 1);
+}
+inline uint32_t mpaBitsGetNoFill(int n)
+{
+    MpaBitReader& r = mpaState.bits;
+    r.bits -= n;
+    return (uint32_t)((uint64_t)r.buf >> r.bits) & ((1u << n) - 1);
+}
+inline uint32_t mpaBitsGet1() { MpaBitReader& r = mpaState.bits; r.bits--; return (r.buf >> r.bits) & 1; }
+inline void mpaBitsSkipNoFill(int n) { mpaState.bits.bits -= n; }
+inline uint32_t mpaBitsGet(int n)
+{
+    if (n <= 0) return 0;
+    mpaBitsFill(n);
+    return mpaBitsGetNoFill(n);
+}
+inline uint32_t mpaBitsGetLinbits(int n) { mpaBitsFill(n + 2); return mpaBitsGetNoFill(n); }
+inline uint32_t mpaBitsPeekFill(int n) { mpaBitsFillHuff(10); return mpaBitsPeekNoFill(n); }
+void mpaBitsSkip(int n);
+
+// ---- layers and synthesis ---------------------------------------------------------------
+int mpaL1Init();
+int mpaL2Init();
+int mpaL3Init();
+uint64_t mpaL1DecodeFrame(const uint8_t* frame, uint8_t* pcm);
+uint64_t mpaL2DecodeFrame(const uint8_t* frame, uint8_t* pcm);
+uint64_t mpaL3DecodeFrameMpeg1(const uint8_t* frame, uint8_t* pcm);
+uint64_t mpaL3DecodeFrameMpeg2(const uint8_t* frame, uint8_t* pcm);
+int mpaFrameStart(const uint8_t* frame);   // common steps 1-3; 0 no sync, -1 other channel layout
+uint64_t mpaSilentFrame(uint8_t* pcm, int consumed);
+
+void mpaSynthReset();
+void mpaDct32(const float* in, int stride, float* out);
+void mpaWindow(const float* ring, int16_t* pcm, int pcmStride);
+void mpaSynthMono(const float* input, int16_t* pcm, int blocks);
+void mpaSynthDual(const float* input, int16_t* pcm, int blocks);
+void mpaL3SynthMono(const float* input, int16_t* pcm);
+void mpaL3SynthDual(const float* input, int16_t* pcm, int channel);
+
+// Layer III reconstruction
+int mpaL3Dequantize(const int32_t* quant, float* spectrum, int* nonzero, const int32_t* scalefac,
+                    const MpaL3SideInfo* si, MpaL3BandInfo* info, int mixedLongBands);
+void mpaL3Stereo(int slot, int granuleSideIndex);
+void mpaL3Antialias(float* spectrum, int boundaries);
+int mpaL3Hybrid(float* spectrum, float* overlap, float* output, int blockType, int longLines,
+                int lines, int previous);
+void mpaImdct36(const float* in, float* out36);
+void mpaImdct12(const float* in, float* out12);
+void mpaL3InvertFrequencies(float* output, int lines);
+void mpaL3OutputMono(int16_t* pcm, int slot);
+void mpaL3OutputStereo(int16_t* pcm, int slot);

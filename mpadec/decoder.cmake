@@ -1,0 +1,9 @@
+# The MPEG audio decoder: portable, built in both trees.
+list(APPEND ML_MPADEC_CORE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/Header.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Tables.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Layer12.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Layer3.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Layer3Recon.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Synth.cpp
+)

@@ -1,0 +1,118 @@
+#include "tools/mpadec/MpaFile.h"
+
+#include <string.h>
+
+static uint32_t mpafileLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+static void mpafileParseHeader(const uint8_t* b, MpaFrameHeader* h)
+{
+    h->id = (b[1] >> 3) & 1;
+    h->layerCode = (b[1] >> 1) & 3;
+    h->protectionBit = b[1] & 1;
+    h->bitrateIndex = b[2] >> 4;
+    h->samplingRateIndex = (b[2] >> 2) & 3;
+    h->paddingBit = (b[2] >> 1) & 1;
+    h->privateBit = b[2] & 1;
+    h->mode = b[3] >> 6;
+    h->modeExtension = (b[3] >> 4) & 3;
+    h->copyright = (b[3] >> 3) & 1;
+    h->original = (b[3] >> 2) & 1;
+    h->emphasis = b[3] & 3;
+}
+
+int mpafileFindFrame(const uint8_t* data, size_t size, MpaFileInfo* info)
+{
+    memset(info, 0, sizeof *info);
+    if (size < 4) return 0;
+    size_t end = size;
+    if (size >= 128 && memcmp(data + size - 128, "TAG", 3) == 0) end -= 128;
+    size_t start = 0;
+    if (memcmp(data, "RIFF", 4) == 0) {
+        size_t pos = 12;
+        for (;;) {
+            if (pos + 8 > size) return 0;
+            uint32_t len = mpafileLe32(data + pos + 4);
+            if (memcmp(data + pos, "data", 4) == 0) {
+                start = pos + 8;
+                end = len < size - start ? start + len : size;
+                break;
+            }
+            pos += 8 + len + (len & 1);
+        }
+    } else if (memcmp(data, "ID3", 3) == 0) {
+        if (size < 10) return 0;
+        start = 10 + ((data[6] & 0x7F) << 21 | (data[7] & 0x7F) << 14 | (data[8] & 0x7F) << 7 | (data[9] & 0x7F));
+        if (start >= end) return 0;
+    }
+    size_t window = end - start < 1024 ? end - start : 1024;
+    size_t i = 0;
+    while (i + 1 < window && !(data[start + i] == 0xFF && (data[start + i + 1] & 0xF0) == 0xF0)) i++;
+    if (i + 1 >= window || start + i + 4 > end) return 0;
+    start += i;
+    mpafileParseHeader(data + start, &info->header);
+    MpaFrameHeader& h = info->header;
+    if (h.layerCode == 0) return 0;
+    MpaBitrateRows bitrates;
+    MpaRateRows rates;
+    mpaGetRateTables(&bitrates, &rates);
+    h.bitrate = bitrates[h.id][h.layerCode - 1][h.bitrateIndex];
+    h.sampleRate = rates[h.id][h.samplingRateIndex];
+    if (h.bitrate == 0 || h.sampleRate == 0) return 0;
+    info->dataStart = start;
+    info->dataEnd = end;
+    return mpaGetOutputFormat(&h, &info->format);
+}
+
+int mpafileDecode(const uint8_t* data, size_t size, std::vector<int16_t>& pcm, MpaFileInfo* info)
+{
+    pcm.clear();
+    if (!mpafileFindFrame(data, size, info) || !mpaInit(&info->header)) return 0;
+    const MpaOutputFormat& f = info->format;
+    size_t bytes = info->dataEnd - info->dataStart;
+    // The decoder may look at one padding unit and two bytes behind a frame.
+    std::vector<uint8_t> buf(bytes + size_t(f.frameBytesPadded) + 16, 0);
+    memcpy(buf.data(), data + info->dataStart, bytes);
+    std::vector<int16_t> frame(size_t(f.pcmBytesPerFrame) / 2);
+    size_t pos = 0;
+    while (pos + size_t(f.frameBytes) <= bytes) {
+        uint64_t r = mpaDecodeFrame(buf.data() + pos, frame.data());
+        uint32_t consumed = uint32_t(r), produced = uint32_t(r >> 32);
+        if (produced == 0 || consumed == 0) {
+            // Not a frame here: look for the next sync.
+            pos++;
+            info->framesSkipped++;
+            while (pos + 1 < bytes && !(buf[pos] == 0xFF && (buf[pos + 1] & 0xF0) == 0xF0)) pos++;
+            continue;
+        }
+        pcm.insert(pcm.end(), frame.begin(), frame.begin() + produced / 2);
+        info->framesDecoded++;
+        pos += consumed;
+    }
+    return 1;
+}
+
+static void mpafilePut32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
+}
+
+std::vector<uint8_t> mpafileWav(const std::vector<int16_t>& pcm, int channels, int rate)
+{
+    std::vector<uint8_t> v;
+    uint32_t dataBytes = uint32_t(pcm.size() * 2);
+    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    mpafilePut32(v, 36 + dataBytes);
+    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    mpafilePut32(v, 16);
+    mpafilePut32(v, 1 | uint32_t(channels) << 16);
+    mpafilePut32(v, uint32_t(rate));
+    mpafilePut32(v, uint32_t(rate * channels * 2));
+    mpafilePut32(v, uint32_t(channels * 2) | 16u << 16);
+    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    mpafilePut32(v, dataBytes);
+    for (int16_t s : pcm) {
+        v.push_back(uint8_t(uint16_t(s)));
+        v.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    return v;
+}
