@@ -7,6 +7,12 @@
 #include <mmintrin.h>
 #define ML_HAVE_MMX 1
 #endif
+// Where the build's baseline has 128-bit packed integers (the native tree), the same arithmetic
+// runs four pixels at a time; the game's 32-bit build uses the 64-bit unit alone.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ML_HAVE_SSE2 1
+#endif
 
 namespace {
 
@@ -37,6 +43,7 @@ constexpr AlphaTableData kAlphaTable;
 constexpr WeightTableData kWeightTable;
 
 const uint32_t kColourMask = 0x00FFFFFFu;
+const uint64_t kAlphaPair = 0xFF000000FF000000ull;
 
 }  // namespace
 
@@ -138,8 +145,13 @@ void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value)
     RECT c;
     if (!dst.bits || !rect_Intersect(&c, r, rect_Make(0, 0, dst.width, dst.height)))
         return;
+    bool bytewise = (value & 0xFF) * 0x01010101u == value;
     for (int y = c.top; y < c.bottom; ++y) {
         uint32_t* p = pix_Row(dst, y) + c.left;
+        if (bytewise) {
+            memset(p, (int)(value & 0xFF), (size_t)(c.right - c.left) * 4);
+            continue;
+        }
         for (int n = c.right - c.left; n > 0; --n)
             *p++ = value;
     }
@@ -159,6 +171,25 @@ inline __m64 WeightedSum(__m64 s, __m64 ws, __m64 d, __m64 wd)
     __m64 a = _mm_srli_pi16(_mm_mullo_pi16(s, ws), 8);
     __m64 b = _mm_srli_pi16(_mm_mullo_pi16(d, wd), 8);
     return _mm_adds_pu16(a, b);
+}
+
+// One pixel of the layer blend; true when the packed unit was used.
+inline bool BlendAlphaPixel(uint32_t sv, uint32_t* dp, __m64 zero, __m64 full)
+{
+    uint32_t a = sv >> 24;
+    if (a == 0) {
+        *dp &= kColourMask;
+        return false;
+    }
+    if (a == 255) {
+        *dp = sv & kColourMask;
+        return false;
+    }
+    // Weights a and 256 - a in the colour lanes, 0 in the alpha lane.
+    __m64 w = _mm_set_pi16(0, (short)a, (short)a, (short)a);
+    __m64 r = WeightedSum(Unpack(sv), w, Unpack(*dp), _mm_sub_pi16(full, w));
+    *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(r, zero));
+    return true;
 }
 
 }  // namespace
@@ -197,6 +228,85 @@ bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
     return true;
 }
 
+#ifdef ML_HAVE_SSE2
+
+namespace {
+
+inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
+inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+
+// The layer blend for four pixels; exactly the per-pixel rule.
+inline __m128i BlendAlpha4(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i full = _mm_set_epi16(0, 256, 256, 256, 0, 256, 256, 256);
+    __m128i a = _mm_srli_epi32(s, 24);
+    __m128i w = _mm_sub_epi32(a, _mm_cmpeq_epi32(a, _mm_set1_epi32(255)));   // 255 -> 256
+    __m128i w2 = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    __m128i wsLo = _mm_and_si128(_mm_unpacklo_epi32(w2, w2), colourLanes);
+    __m128i wsHi = _mm_and_si128(_mm_unpackhi_epi32(w2, w2), colourLanes);
+    __m128i wdLo = _mm_sub_epi16(full, wsLo), wdHi = _mm_sub_epi16(full, wsHi);
+    __m128i lo = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), wsLo), 8),
+                                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wdLo), 8));
+    __m128i hi = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), wsHi), 8),
+                                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wdHi), 8));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Blends whole groups of four; returns the pixels done.
+int BlendAlphaRow4(const uint32_t* sp, uint32_t* dp, int n)
+{
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    const __m128i zero = _mm_setzero_si128();
+    int done = 0;
+    for (; n - done >= 4; done += 4) {
+        __m128i s = Load4(sp + done);
+        __m128i sa = _mm_and_si128(s, alpha);
+        int transparent = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero));
+        if (transparent == 0xFFFF) {
+            __m128i d = Load4(dp + done);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), zero)) != 0xFFFF)
+                Store4(dp + done, _mm_andnot_si128(alpha, d));
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) {
+            Store4(dp + done, _mm_andnot_si128(alpha, s));
+            continue;
+        }
+        Store4(dp + done, BlendAlpha4(s, Load4(dp + done)));
+    }
+    return done;
+}
+
+// Alpha composition for whole groups of four whose pixels all take a short way (source
+// transparent, source opaque or destination transparent); stops at the first group that needs
+// the full rule and returns the pixels done.
+int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
+{
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    const __m128i zero = _mm_setzero_si128();
+    int done = 0;
+    for (; n - done >= 4; done += 4) {
+        __m128i s = Load4(sp + done);
+        __m128i sa = _mm_and_si128(s, alpha);
+        __m128i keep = _mm_cmpeq_epi32(sa, zero);
+        if (_mm_movemask_epi8(keep) == 0xFFFF)
+            continue;
+        __m128i d = Load4(dp + done);
+        __m128i take = _mm_or_si128(_mm_cmpeq_epi32(sa, alpha), _mm_cmpeq_epi32(_mm_and_si128(d, alpha), zero));
+        take = _mm_andnot_si128(keep, take);
+        if (_mm_movemask_epi8(_mm_or_si128(keep, take)) != 0xFFFF)
+            break;
+        Store4(dp + done, _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, d)));
+    }
+    return done;
+}
+
+}  // namespace
+
+#endif
+
 bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
 {
     RECT s, d;
@@ -209,21 +319,34 @@ bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
     for (int row = 0; row < d.bottom - d.top; ++row) {
         const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
         uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
-        for (int n = width; n > 0; --n, ++sp, ++dp) {
-            uint32_t sv = *sp;
-            uint32_t a = sv >> 24;
-            if (a == 0) {
-                *dp &= kColourMask;
-            } else if (a == 255) {
-                *dp = sv & kColourMask;
-            } else {
-                // Weights a and 256 - a in the colour lanes, 0 in the alpha lane.
-                __m64 w = _mm_set_pi16(0, (short)a, (short)a, (short)a);
-                __m64 r = WeightedSum(Unpack(sv), w, Unpack(*dp), _mm_sub_pi16(full, w));
-                *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(r, zero));
-                used = true;
+        int n = width;
+#ifdef ML_HAVE_SSE2
+        int four = BlendAlphaRow4(sp, dp, n);
+        sp += four, dp += four, n -= four;
+#endif
+        // Two pixels at a time while both are transparent or both opaque (most of a layer).
+        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+            uint64_t s2, d2;
+            memcpy(&s2, sp, 8);
+            uint64_t a2 = s2 & kAlphaPair;
+            if (a2 == 0) {
+                memcpy(&d2, dp, 8);
+                if (d2 & kAlphaPair) {
+                    d2 &= ~kAlphaPair;
+                    memcpy(dp, &d2, 8);
+                }
+                continue;
             }
+            if (a2 == kAlphaPair) {
+                s2 &= ~kAlphaPair;
+                memcpy(dp, &s2, 8);
+                continue;
+            }
+            used |= BlendAlphaPixel(sp[0], dp, zero, full);
+            used |= BlendAlphaPixel(sp[1], dp + 1, zero, full);
         }
+        if (n > 0)
+            used |= BlendAlphaPixel(*sp, dp, zero, full);
     }
     if (used)
         _mm_empty();
@@ -270,7 +393,9 @@ bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
 
 #endif
 
-void blt_BlendPixel(uint32_t s, uint32_t* d)
+namespace {
+
+inline void BlendPixel(uint32_t s, uint32_t* d)
 {
     const uint8_t* t = kAlphaTable.v;
     uint32_t sa = s >> 24;
@@ -294,6 +419,10 @@ void blt_BlendPixel(uint32_t s, uint32_t* d)
     *d = out;
 }
 
+}  // namespace
+
+void blt_BlendPixel(uint32_t s, uint32_t* d) { BlendPixel(s, d); }
+
 bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
 {
     RECT s, d;
@@ -302,8 +431,33 @@ bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y,
     for (int row = 0; row < d.bottom - d.top; ++row) {
         const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
         uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
-        for (int n = d.right - d.left; n > 0; --n)
-            blt_BlendPixel(*sp++, dp++);
+        int n = d.right - d.left;
+#ifdef ML_HAVE_SSE2
+        while (n >= 4) {
+            int four = AlphaOverRow4(sp, dp, n);
+            sp += four, dp += four, n -= four;
+            if (n < 4)
+                break;
+            for (int k = 0; k < 4; ++k)   // a group that needs the full rule
+                BlendPixel(sp[k], dp + k);
+            sp += 4, dp += 4, n -= 4;
+        }
+#endif
+        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+            uint64_t s2;
+            memcpy(&s2, sp, 8);
+            uint64_t a2 = s2 & kAlphaPair;
+            if (a2 == 0)
+                continue;                 // both transparent: nothing changes
+            if (a2 == kAlphaPair) {
+                memcpy(dp, &s2, 8);       // both opaque: the source
+                continue;
+            }
+            BlendPixel(sp[0], dp);
+            BlendPixel(sp[1], dp + 1);
+        }
+        if (n > 0)
+            BlendPixel(*sp, dp);
     }
     return true;
 }

@@ -1,0 +1,185 @@
+// Composes one full 800x600 frame of five layers with the game's 2D compositor and the same
+// operations with pixman on the same buffers, and prints the ratio of the two times.
+//   layer 1: an opaque background; layer 2: three translucent 400x600 characters;
+//   layer 3: a translucent message window; layer 4: text; layer 5: empty.
+// Each frame recomposes every layer's surface from its sprites and puts all five onto the page.
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <vector>
+
+#include <pixman.h>
+
+#include "graphics/Blit.h"
+#include "graphics/Compositor.h"
+
+namespace {
+
+const int kW = 800, kH = 600;
+
+struct Image {
+    Image(int w, int h) : pixels((size_t)w * h, 0)
+    {
+        buf.bits = (uint8_t*)pixels.data();
+        buf.pitch = w * 4;
+        buf.width = w;
+        buf.height = h;
+        pix = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4);
+    }
+    ~Image() { pixman_image_unref(pix); }
+    uint32_t& At(int x, int y) { return pixels[(size_t)y * buf.width + x]; }
+    std::vector<uint32_t> pixels;
+    PixelBuffer buf;
+    pixman_image_t* pix;
+};
+
+struct Sprite {
+    Image* image;
+    int x, y;
+};
+
+uint32_t g_seed = 99;
+uint32_t Rand() { g_seed = g_seed * 1664525u + 1013904223u; return g_seed >> 8; }
+
+void MakeBackground(Image* img)
+{
+    for (int y = 0; y < img->buf.height; ++y)
+        for (int x = 0; x < img->buf.width; ++x)
+            img->At(x, y) = 0xFF000000u | ((x * 255 / kW) << 16) | ((y * 255 / kH) << 8) | ((x ^ y) & 0xFF);
+}
+
+// A body: transparent around an ellipse, opaque inside, with a soft edge of 12 pixels.
+void MakeCharacter(Image* img, uint32_t colour)
+{
+    int w = img->buf.width, h = img->buf.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = (x - w / 2.0) / (w * 0.4), dy = (y - h * 0.55) / (h * 0.45);
+            double d = (1.0 - sqrt(dx * dx + dy * dy)) * w * 0.4;   // pixels inside the edge
+            int a = d <= 0 ? 0 : d >= 12 ? 255 : (int)(d * 255 / 12);
+            img->At(x, y) = ((uint32_t)a << 24) | (colour ^ (uint32_t)((x * 3 + y) & 0x1F));
+        }
+}
+
+void MakeWindow(Image* img)
+{
+    int w = img->buf.width, h = img->buf.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool frame = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+            img->At(x, y) = frame ? 0xFFE0E0F0u : 0xB0202040u;
+        }
+}
+
+// Glyph-like strokes on the message lines.
+void MakeText(Image* img)
+{
+    for (int line = 0; line < 4; ++line)
+        for (int y = 470 + line * 30; y < 494 + line * 30; ++y)
+            for (int x = 80; x < 720; ++x)
+                if (Rand() % 100 < 18)
+                    img->At(x, y) = (Rand() % 3 ? 0xFFFFFFFFu : 0x80303030u);
+}
+
+struct Scene {
+    Image bg{kW, kH}, window{kW, 160}, textLayer{kW, kH};
+    Image chars[3] = {Image(400, 600), Image(400, 600), Image(400, 600)};
+    Image layers[5] = {Image(kW, kH), Image(kW, kH), Image(kW, kH), Image(kW, kH), Image(kW, kH)};
+    Image page{kW, kH};
+    std::vector<Sprite> sprites[5];
+
+    Scene()
+    {
+        MakeBackground(&bg);
+        MakeCharacter(&chars[0], 0x00C08060);
+        MakeCharacter(&chars[1], 0x006080C0);
+        MakeCharacter(&chars[2], 0x0080C060);
+        MakeWindow(&window);
+        MakeText(&textLayer);
+        sprites[0].push_back({&bg, 0, 0});
+        for (int i = 0; i < 3; ++i)
+            sprites[1].push_back({&chars[i], i * 200, 0});
+        sprites[2].push_back({&window, 0, 440});
+        layers[3].pixels = textLayer.pixels;   // the text boxes write straight into layer 4
+    }
+};
+
+// The game's way: each layer's surface cleared and recomposed from its sprites inside the area
+// to redraw, then every layer blended onto the page where the frame's dirty area meets it.
+void ComposeGame(Scene& s)
+{
+    static const RECT whole = rect_Make(0, 0, kW, kH);
+    std::vector<RECT> pieces;
+    comp_Split(&whole, 1, &pieces);
+    for (int l = 0; l < 5; ++l) {
+        if (!s.sprites[l].empty()) {
+            for (const RECT& r : pieces)
+                pix_Fill(s.layers[l].buf, r, 0);
+            for (const Sprite& sp : s.sprites[l]) {
+                RECT cell = rect_Make(0, 0, sp.image->buf.width, sp.image->buf.height);
+                comp_DrawImage(s.layers[l].buf, sp.image->buf, cell, sp.x, sp.y, cell.right, cell.bottom,
+                               pieces.data(), (int)pieces.size(), true);
+            }
+        }
+        comp_LayerOntoPage(s.page.buf, s.layers[l].buf, pieces.data(), (int)pieces.size(), pieces.data(),
+                           (int)pieces.size(), true);
+    }
+}
+
+void ComposePixman(Scene& s)
+{
+    for (int l = 0; l < 5; ++l) {
+        if (!s.sprites[l].empty()) {
+            pixman_image_composite32(PIXMAN_OP_CLEAR, s.layers[l].pix, nullptr, s.layers[l].pix, 0, 0, 0, 0,
+                                     0, 0, kW, kH);
+            for (const Sprite& sp : s.sprites[l])
+                pixman_image_composite32(PIXMAN_OP_OVER, sp.image->pix, nullptr, s.layers[l].pix, 0, 0, 0, 0,
+                                         sp.x, sp.y, sp.image->buf.width, sp.image->buf.height);
+        }
+        pixman_image_composite32(PIXMAN_OP_OVER, s.layers[l].pix, nullptr, s.page.pix, 0, 0, 0, 0, 0, 0, kW, kH);
+    }
+}
+
+double Now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Per-frame time of one round.
+template <class F>
+double TimeRound(F compose, int frames)
+{
+    double t0 = Now();
+    for (int i = 0; i < frames; ++i)
+        compose();
+    return (Now() - t0) / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = argc > 1 ? atoi(argv[1]) : 20;
+    if (frames < 1) frames = 1;
+    Scene game, ref;
+    ComposeGame(game);   // warm up
+    ComposePixman(ref);
+    // The two alternate round by round and each keeps its best round, so that a busy machine
+    // disturbs both alike.
+    double tGame = 1e30, tPixman = 1e30;
+    for (int round = 0; round < 15; ++round) {
+        double g = TimeRound([&] { ComposeGame(game); }, frames);
+        double p = TimeRound([&] { ComposePixman(ref); }, frames);
+        if (g < tGame) tGame = g;
+        if (p < tPixman) tPixman = p;
+    }
+    printf("frame 800x600, 5 layers, 5 sprites: game %.3f ms, pixman %.3f ms\n", tGame * 1e3, tPixman * 1e3);
+    printf("ratio game/pixman: %.3f (goal <= 1.0)\n", tGame / tPixman);
+    return 0;
+}
