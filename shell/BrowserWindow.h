@@ -68,6 +68,8 @@ int BrowserHeight(bool fullscreen);
 
 bool OpenBrowser();    // WM_COMMAND CMD_OPEN_BROWSER
 bool CloseBrowser();   // WM_COMMAND CMD_CLOSE_BROWSER; always true
+// The shutdown's step: closes and deletes the browser; the bar goes with the main window.
+void CleanupBrowser();
 // After a screen-mode switch: the browser and the bar take the new height.
 void MoveBrowser(bool fullscreen);
 LRESULT CALLBACK BrowserBtnWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

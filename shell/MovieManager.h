@@ -67,6 +67,10 @@ private:
 
 extern CMovieManager* movieManager;
 
+// Set-up and shutdown of the one instance: "メモリが足りません。" when it cannot be made.
+CMovieManager* InitMovieManager(const char* title);
+void CleanupMovieManager();
+
 // Plays a movie file in the main window (game mode 9): the sound driver stops, the 2D emulation
 // mode gives up its DirectDraw surfaces, and the script and frames wait until StopMovie. False
 // when it could not start; everything is then restored already.
@@ -74,3 +78,6 @@ bool PlayMovie(const char* path);
 // Ends the movie and restores sound and display. False only when the display device could not
 // be rebuilt, which the caller reports as a failed recovery.
 bool StopMovie();
+// StopMovie for the main window's handlers: a display that cannot be rebuilt is reported
+// ("アプリケーションの復旧に失敗しました。") and ends the game through DestroyWindow.
+void StopMovieOrQuit(HWND window);
