@@ -22,5 +22,6 @@ list(APPEND ML_GRAPHICS_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/Direct3D.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/d3dx8/D3DXSurface.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Texture.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SurfaceManager.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/SurfaceManager.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DisplaySetup.cpp)
 list(APPEND ML_GRAPHICS_LIBS ml_shell ddraw d3d8 dxguid uuid gdi32 user32)

@@ -1,0 +1,310 @@
+// The picture decoders and probes on fixtures made here, over memory and file streams.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "ImageFixtures.h"
+#include "graphics/ImageCodec.h"
+
+namespace {
+
+// Rows handed to a decoder, kept as one block.
+struct Rows {
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t*> rows;
+    int width = 0, height = 0, bpp = 0;
+    bool refuse = false;
+};
+
+uint8_t** allocRows(void* ctx, int width, int height, int bpp)
+{
+    Rows* r = static_cast<Rows*>(ctx);
+    if (r->refuse)
+        return nullptr;
+    r->width = width;
+    r->height = height;
+    r->bpp = bpp;
+    size_t row = (size_t)width * bpp / 8;
+    r->pixels.assign(row * height, 0xCD);
+    r->rows.resize(height);
+    for (int y = 0; y < height; ++y)
+        r->rows[y] = &r->pixels[row * y];
+    return r->rows.data();
+}
+
+// The decoded pixel as 0xAARRGGBB (alpha 0xFF for 24-bit rows).
+uint32_t pixelAt(const Rows& r, int x, int y)
+{
+    const uint8_t* p = r.rows[y] + (size_t)x * (r.bpp / 8);
+    uint32_t a = r.bpp == 32 ? p[3] : 0xFF;
+    return a << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+}
+
+enum Kind { BMP, PNG, JPEG_RGB_ONLY, JPEG_ANY };
+
+ImgResult decode(Kind kind, const Bytes& file, Rows* rows, ImgInfo* info, size_t prefix = 0)
+{
+    Bytes data(prefix, 0x5A);   // the picture may start inside a larger file
+    data.insert(data.end(), file.begin(), file.end());
+    ImgMemorySource src;
+    ImgStream s;
+    imgStreamFromMemory(&s, &src, data.data(), data.size());
+    s.seek(s.ctx, (long)prefix);
+    switch (kind) {
+    case BMP:
+        return imgDecodeBMP(&s, allocRows, rows, info);
+    case PNG:
+        return imgDecodePNG(&s, allocRows, rows, info);
+    case JPEG_RGB_ONLY:
+        return imgDecodeJPEG(&s, allocRows, rows, info, IMG_JPEG_RGB_ONLY);
+    default:
+        return imgDecodeJPEG(&s, allocRows, rows, info, IMG_JPEG_ANY_COLOUR);
+    }
+}
+
+void expectPixels(const Rows& rows, const std::vector<uint32_t>& expected, int width, int height,
+                  bool alpha)
+{
+    ASSERT_EQ(width, rows.width);
+    ASSERT_EQ(height, rows.height);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t want = expected[(size_t)y * width + x] | (alpha ? 0 : 0xFF000000u);
+            if (pixelAt(rows, x, y) != want && mismatches++ < 3)
+                ADD_FAILURE() << "pixel (" << x << "," << y << ") " << std::hex << pixelAt(rows, x, y)
+                              << " != " << want;
+        }
+    }
+    EXPECT_EQ(0, mismatches);
+}
+
+} // namespace
+
+TEST(CodecBMP, BottomUpFilesDecodeExactly)
+{
+    struct Case { int bpp, width, height; size_t prefix; uint32_t gap; } cases[] = {
+        {24, 5, 3, 0, 0}, {24, 64, 17, 123, 0}, {32, 7, 4, 0, 0}, {32, 3, 9, 40, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bpp);
+        std::vector<uint32_t> px = fxPattern(c.width, c.height, c.bpp, c.bpp == 32);
+        BmpOptions o;
+        o.bitsPerPixel = c.bpp;
+        o.pixelOffsetDelta = c.gap;
+        Rows rows;
+        ImgInfo info;
+        ASSERT_EQ(IMG_OK, decode(BMP, fxMakeBMP(c.width, c.height, px, o), &rows, &info, c.prefix));
+        EXPECT_EQ(c.bpp, info.bitsPerPixel);
+        EXPECT_EQ(c.bpp == 32, info.alpha != 0);
+        expectPixels(rows, px, c.width, c.height, c.bpp == 32);
+    }
+}
+
+TEST(CodecBMP, RefusedKindsAndDamage)
+{
+    std::vector<uint32_t> px = fxPattern(8, 8, 1, false);
+    BmpOptions topDown, eightBit, rle;
+    topDown.topDown = true;
+    eightBit.bitsPerPixel = 8;
+    rle.bitsPerPixel = 8;
+    rle.compression = 1;
+    Bytes good = fxMakeBMP(8, 8, px, BmpOptions());
+    Bytes truncated(good.begin(), good.end() - 10);
+    Bytes badOffset = good;
+    badOffset[10] = 20;   // pixel data "inside" the headers
+    Bytes notBmp = fxMakePNG(8, 8, px, FX_PNG_RGB);
+    struct Case { const char* what; Bytes file; ImgResult want; } cases[] = {
+        {"top-down", fxMakeBMP(8, 8, px, topDown), IMG_ERR_FORMAT},
+        {"8-bit", fxMakeBMP(8, 8, px, eightBit), IMG_ERR_FORMAT},
+        {"RLE", fxMakeBMP(8, 8, px, rle), IMG_ERR_FORMAT},
+        {"truncated", truncated, IMG_ERR_READ},
+        {"offset inside headers", badOffset, IMG_ERR_DATA},
+        {"a PNG", notBmp, IMG_ERR_SIGNATURE},
+        {"header only", Bytes(good.begin(), good.begin() + 20), IMG_ERR_READ},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        ImgInfo info;
+        EXPECT_EQ(c.want, decode(BMP, c.file, &rows, &info)) << c.what;
+    }
+}
+
+TEST(CodecPNG, RgbRgbaAndInterlacedDecodeExactlyInBgrOrder)
+{
+    struct Case { int type; bool interlaced; int w, h; } cases[] = {
+        {FX_PNG_RGB, false, 13, 7}, {FX_PNG_RGBA, false, 16, 16}, {FX_PNG_RGB, true, 33, 19},
+        {FX_PNG_RGBA, true, 9, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.interlaced);
+        bool alpha = c.type == FX_PNG_RGBA;
+        std::vector<uint32_t> px = fxPattern(c.w, c.h, 3, alpha);
+        Rows rows;
+        ImgInfo info;
+        ASSERT_EQ(IMG_OK, decode(PNG, fxMakePNG(c.w, c.h, px, c.type, 8, c.interlaced), &rows, &info, 77));
+        EXPECT_EQ(alpha ? 32 : 24, info.bitsPerPixel);
+        EXPECT_EQ(alpha, info.alpha != 0);
+        expectPixels(rows, px, c.w, c.h, alpha);
+    }
+}
+
+TEST(CodecPNG, RefusedKindsCarryTheirHeaderFields)
+{
+    std::vector<uint32_t> px = fxPattern(8, 8, 2, false);
+    struct Case { int type, depth; } cases[] = {{FX_PNG_PALETTE, 8}, {FX_PNG_GREY, 8}, {FX_PNG_RGB, 16},
+                                                {FX_PNG_RGBA, 16}};
+    for (const Case& c : cases) {
+        Rows rows;
+        ImgInfo info;
+        EXPECT_EQ(IMG_ERR_FORMAT, decode(PNG, fxMakePNG(8, 8, px, c.type, c.depth), &rows, &info));
+        EXPECT_EQ(c.type, info.colorType);
+        EXPECT_EQ(c.depth, info.bitDepth);
+        EXPECT_TRUE(rows.rows.empty()) << "no rows asked for a refused kind";
+    }
+}
+
+TEST(CodecPNG, DamagedFilesFailWithoutCrashing)
+{
+    std::vector<uint32_t> px = fxPattern(40, 40, 4, false);
+    Bytes good = fxMakePNG(40, 40, px, FX_PNG_RGB, 8, false, 0);   // stored: damage hits pixels
+    Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+    Bytes corrupt = good;
+    for (size_t i = 60; i < 90; ++i)
+        corrupt[i] ^= 0x5A;   // inside IDAT: its CRC no longer matches
+    Bytes badHeader = good;
+    badHeader[16] = 0xFF;     // a width of 4 billion (and a wrong CRC)
+    Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'p', 'n', 'g', '!'};
+    struct Case { const char* what; Bytes file; ImgResult want; } cases[] = {
+        {"truncated", truncated, IMG_ERR_DATA}, {"corrupt IDAT", corrupt, IMG_ERR_DATA},
+        {"damaged header", badHeader, IMG_ERR_DATA}, {"not a PNG", text, IMG_ERR_SIGNATURE},
+        {"shorter than a signature", Bytes(good.begin(), good.begin() + 5), IMG_ERR_READ}};
+    for (const Case& c : cases) {
+        Rows rows;
+        ImgInfo info;
+        EXPECT_EQ(c.want, decode(PNG, c.file, &rows, &info)) << c.what;
+        ImgMemorySource src;
+        ImgStream s;
+        imgStreamFromMemory(&s, &src, c.file.data(), c.file.size());
+        if (c.want == IMG_ERR_DATA && strcmp(c.what, "damaged header") != 0) {
+            EXPECT_EQ(IMG_OK, imgProbePNG(&s, &info)) << c.what << ": the header itself is fine";
+        }
+    }
+}
+
+TEST(CodecJPEG, RgbMatchesTheLibraryInBgrOrder)
+{
+    std::vector<uint32_t> px = fxPattern(37, 21, 5, false);
+    Bytes file = fxMakeJPEG(37, 21, px, 3, 95);
+    int w = 0, h = 0;
+    std::vector<uint32_t> reference = fxDecodeJPEGReference(file, &w, &h);
+    ASSERT_EQ(37, w);
+    Kind kinds[] = {JPEG_RGB_ONLY, JPEG_ANY};
+    for (Kind k : kinds) {
+        Rows rows;
+        ImgInfo info;
+        ASSERT_EQ(IMG_OK, decode(k, file, &rows, &info, 300));
+        EXPECT_EQ(0, info.alpha);
+        EXPECT_EQ(3, info.components);
+        expectPixels(rows, reference, 37, 21, false);
+    }
+}
+
+TEST(CodecJPEG, GreyAndCmykOnlyWhenAnyColourIsAsked)
+{
+    std::vector<uint32_t> px = fxPattern(24, 16, 6, false);
+    Bytes grey = fxMakeJPEG(24, 16, px, 1, 95);
+    Bytes cmyk = fxMakeJPEG(24, 16, px, 4, 95);
+    Rows rows;
+    ImgInfo info;
+    EXPECT_EQ(IMG_ERR_FORMAT, decode(JPEG_RGB_ONLY, grey, &rows, &info));
+    EXPECT_EQ(1, info.components);
+    EXPECT_EQ(IMG_ERR_FORMAT, decode(JPEG_RGB_ONLY, cmyk, &rows, &info));
+
+    int w, h;
+    std::vector<uint32_t> reference = fxDecodeJPEGReference(grey, &w, &h);
+    Rows g;
+    ASSERT_EQ(IMG_OK, decode(JPEG_ANY, grey, &g, &info));
+    expectPixels(g, reference, 24, 16, false);
+
+    Rows c;
+    ASSERT_EQ(IMG_OK, decode(JPEG_ANY, cmyk, &c, &info));
+    int worst = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            uint32_t got = pixelAt(c, x, y), want = px[(size_t)y * 24 + x];
+            for (int shift = 0; shift < 24; shift += 8) {
+                int d = abs((int)((got >> shift) & 0xFF) - (int)((want >> shift) & 0xFF));
+                worst = d > worst ? d : worst;
+            }
+        }
+    }
+    EXPECT_LE(worst, 24) << "CMYK comes out as the colours that went in";
+}
+
+TEST(CodecJPEG, TruncatedAndDamagedFail)
+{
+    std::vector<uint32_t> px = fxPattern(64, 64, 7, false);
+    Bytes file = fxMakeJPEG(64, 64, px, 3, 90);
+    Bytes truncated(file.begin(), file.begin() + file.size() * 2 / 3);
+    Bytes garbage(400, 0x42);
+    Rows rows;
+    ImgInfo info;
+    EXPECT_EQ(IMG_ERR_DATA, decode(JPEG_RGB_ONLY, truncated, &rows, &info));
+    EXPECT_EQ(IMG_ERR_DATA, decode(JPEG_ANY, garbage, &rows, &info));
+    Rows refused;
+    refused.refuse = true;
+    EXPECT_EQ(IMG_ERR_ALLOC, decode(JPEG_RGB_ONLY, file, &refused, &info));
+}
+
+TEST(CodecProbe, SizesAndAlphaFromHeadersOnly)
+{
+    std::vector<uint32_t> px = fxPattern(30, 20, 8, true);
+    BmpOptions b32;
+    b32.bitsPerPixel = 32;
+    struct Case {
+        const char* what;
+        Bytes file;
+        ImgResult (*probe)(ImgStream*, ImgInfo*);
+        ImgResult want;
+        int alpha;
+    } cases[] = {
+        {"bmp24", fxMakeBMP(30, 20, px, BmpOptions()), imgProbeBMP, IMG_OK, 0},
+        {"bmp32", fxMakeBMP(30, 20, px, b32), imgProbeBMP, IMG_OK, 1},
+        {"png rgb", fxMakePNG(30, 20, px, FX_PNG_RGB), imgProbePNG, IMG_OK, 0},
+        {"png rgba", fxMakePNG(30, 20, px, FX_PNG_RGBA), imgProbePNG, IMG_OK, 1},
+        {"png grey", fxMakePNG(30, 20, px, FX_PNG_GREY), imgProbePNG, IMG_ERR_FORMAT, 0},
+        {"jpeg grey", fxMakeJPEG(30, 20, px, 1), imgProbeJPEG, IMG_OK, 0},
+        {"jpeg cmyk", fxMakeJPEG(30, 20, px, 4), imgProbeJPEG, IMG_OK, 0},
+    };
+    for (const Case& c : cases) {
+        ImgMemorySource src;
+        ImgStream s;
+        imgStreamFromMemory(&s, &src, c.file.data(), c.file.size());
+        ImgInfo info;
+        ASSERT_EQ(c.want, c.probe(&s, &info)) << c.what;
+        if (c.want != IMG_OK)
+            continue;
+        EXPECT_EQ(30, info.width) << c.what;
+        EXPECT_EQ(20, info.height) << c.what;
+        EXPECT_EQ(c.alpha, info.alpha) << c.what;
+    }
+}
+
+TEST(CodecStream, FileStreamReadsFromItsPosition)
+{
+    std::vector<uint32_t> px = fxPattern(10, 6, 9, true);
+    Bytes file(50, 0x11);
+    Bytes png = fxMakePNG(10, 6, px, FX_PNG_RGBA);
+    file.insert(file.end(), png.begin(), png.end());
+    ASSERT_TRUE(fxWriteFile("stream.bin", file));
+    FILE* fp = fopen("stream.bin", "rb");
+    ASSERT_NE(nullptr, fp);
+    fseek(fp, 50, SEEK_SET);
+    ImgStream s;
+    imgStreamFromFile(&s, fp);
+    Rows rows;
+    ImgInfo info;
+    EXPECT_EQ(IMG_OK, imgDecodePNG(&s, allocRows, &rows, &info));
+    fclose(fp);
+    expectPixels(rows, px, 10, 6, true);
+}
