@@ -18,14 +18,15 @@ HWND mainWnd = nullptr;
 HACCEL accelTable = nullptr;
 char appDir[MAX_PATH];
 
+const char kText256Colours[] =
+    "256色モードでは実行できません。\n画面の色数を16ビット以上に設定してください。";
+
 namespace {
 
 const char kTextPathTooLong[] =
     "ファイルまでのパスが長すぎるため実行できません。\n"
     "あまりにも長いフォルダ名や、フォルダの階層が深すぎることが考えられます。\n"
     "インストール場所を変更してください。";
-const char kText256Colours[] =
-    "256色モードでは実行できません。\n画面の色数を16ビット以上に設定してください。";
 const char kTextNotFixedDisk[] = "固定ハードディスク以外からの起動はできません。";
 const char kTextNoMMX[] = "MMXテクノロジに対応していないPCでは起動できません。";
 const char kTextScreenTooSmall[] = "800×600ドット未満の解像度ではゲームを起動することができません。";

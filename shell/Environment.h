@@ -14,6 +14,9 @@ extern HACCEL accelTable;
 // game writes lies below it. Empty until CheckPathLength has passed.
 extern char appDir[MAX_PATH];
 
+// The refusal of a desktop of 256 colours or fewer, at start-up and on re-activation.
+extern const char kText256Colours[];
+
 // Start-up checks; each true when the game may go on. CheckEnvironment runs them in order:
 // single instance, program folder (made current), the logs cleared, colour depth, fixed disk,
 // MMX, desktop size, Save folder.

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "graphics/DisplayDevice.h"
 #include "resources/game/resource.h"
 #include "shell/App.h"
 #include "shell/Environment.h"
@@ -39,6 +40,13 @@ bool Quiet()
 {
     return GetTickCount() - createTick < kQuietMs;
 }
+
+bool DeviceReady()
+{
+    return displayDevice && displayDevice->m_bReady;
+}
+
+enum { kLowColourBpp = 8 };
 
 bool AskYesNo(const char* text)
 {
@@ -119,7 +127,9 @@ void OnScreenModeCommand(HWND window)
     modeSwitching = 1;
     if (!ChangeScreenMode()) {
         DeviceMessageBox(kTextModeSwitchFailed, MB_ICONERROR);
-        if (!ChangeScreenMode()) {
+        // A failed switch puts the device back into its old mode; only when that did not work
+        // is the switch run once more to recover.
+        if (!DeviceReady() && !ChangeScreenMode()) {
             DeviceMessageBox(kTextModeRestoreFailed, MB_ICONERROR);
             DestroyWindow(window);
         }
@@ -162,7 +172,7 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case ID_VERSION:
         if (!Quiet())
-            DeviceDialogBox(IDD_VERSION, VersionDlgProc, 0);
+            DeviceDialogBox(IDD_VERSION, VersionDlgProc);
         return 0;
     case ID_SYSCONFIG:
         OnSettingsCommand(window);
@@ -178,9 +188,44 @@ LRESULT OnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (Quiet())
         return 0;
-    // The quit question needs the display device, whose box stays visible in full screen;
-    // without one the window closes at once. The device's check comes here.
+    // Without a display device (a failed start) the window closes at once.
+    if (!displayDevice || AskYesNo(kTextQuit))
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (gameState.mode == GAMEMODE_MOVIE) {
+        // The movie player stops the movie here.
+    }
+    return 0;
+}
+
+LRESULT OnPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Quiet()) {
+        PaintBlack(window);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (gameState.mode != GAMEMODE_MOVIE && displayDevice && !displayDevice->m_bBrowser) {
+        displayDevice->OnPaint(wParam, lParam);
+        ValidateRect(window, nullptr);
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!DeviceReady() || gameState.mode == GAMEMODE_MOVIE)
+        return DefWindowProcA(window, message, wParam, lParam);
+    displayDevice->OnMouseMove(wParam, lParam);
+    // Reaching for the full-screen menu bar ends skip, or else auto, mode.
+    if (!displayDevice->m_bWindowed && displayDevice->m_bMenuShown
+        && (gameState.skip || gameState.autoMode)) {
+        if (gameState.skip)
+            SkipModeOff();
+        else
+            AutoModeOff();
+        return 1;
+    }
+    return 0;
 }
 
 LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -232,20 +277,20 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
-        // The display device follows the window here once it is ready.
+        if (DeviceReady()) {
+            displayDevice->OnMove(wParam, lParam);
+            return 0;
+        }
         break;
     case WM_ACTIVATE:
         OnActivate(window, message, wParam, lParam);
         break;
     case WM_PAINT:
-        if (Quiet())
-            PaintBlack(window);
-        // Later the display device paints the frame here.
-        break;
+        return OnPaint(window, message, wParam, lParam);
     case WM_CLOSE:
         return OnClose(window, message, wParam, lParam);
     case WM_ERASEBKGND:
-        if (gameState.mode == GAMEMODE_MOVIE)
+        if (gameState.mode == GAMEMODE_MOVIE || DeviceReady())
             return 1;
         break;
     case WM_ACTIVATEAPP:
@@ -271,8 +316,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSCOMMAND:
         return OnSysCommand(window, message, wParam, lParam);
     case WM_MOUSEMOVE:
-        // The display device shows and hides the full-screen menu bar here.
-        break;
+        return OnMouseMove(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
         OnLButtonDown(window, message, wParam, lParam);
         return 0;
@@ -344,18 +388,41 @@ int OnActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     appActive = (int)wParam;
-    // With a display device and its screen, deactivation saves the screen pages and activation
-    // recovers the device and restores them here (and a Ctrl held at deactivation, whose key-up
-    // never arrives, ends skip mode).
+    if (!DeviceReady())
+        return true;
+    if (!wParam) {
+        // The 3D screen saves its pages here.
+        // Ctrl's key-up will not arrive once the game is inactive.
+        if (IsKeyHeld(VK_CONTROL))
+            SkipModeOff();
+        return true;
+    }
+    if (GetDisplayBpp() == kLowColourBpp) {
+        ShowWindow(window, SW_MINIMIZE);
+        AppMessageBox(window, kText256Colours, MB_ICONINFORMATION);
+        return true;
+    }
+    // The 3D screen releases its page textures here, and creates them again after the device.
+    if (!displayDevice->OnActivateApp(wParam, lParam))
+        return false;
+    // The screen presents the whole frame and copies its saved pages back here.
     return true;
 }
 
 bool ChangeScreenMode()
 {
-    if (gameState.mode == GAMEMODE_MOVIE)
+    if (gameState.mode == GAMEMODE_MOVIE || !displayDevice)
         return true;
-    // The display device switches between the window and full screen here; without one there is
-    // nothing to switch.
+    // A shown full-screen menu bar is hidden first.
+    if (!displayDevice->m_bWindowed)
+        displayDevice->OnMouseMove(0, MAKELPARAM(0, DISPLAY_HEIGHT));
+    // The 3D screen releases its restore surfaces and page textures here.
+    if (!displayDevice->SwitchScreenMode())
+        return false;
+    Sleep(kQuietMs);
+    // The 3D screen creates its pages again and clears pages 1 and 2 here, the 2D screen
+    // presents the whole frame; the browser takes the new height.
+    ScreenMode = ScreenMode == 0 ? 1 : 0;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/MsgBox.h"
 
+#include "graphics/DisplayDevice.h"
 #include "shell/Environment.h"
 
 #include <string.h>
@@ -41,13 +42,20 @@ int AppMessageBox(HWND owner, const char* text, UINT type)
 
 int DeviceMessageBox(const char* text, UINT type)
 {
-    // The display device's own box takes over here once the device exists.
-    return AppMessageBox(mainWnd, text, type);
+    int answer;
+    if (TakeQueued(text, &answer))
+        return answer;
+    if (!displayDevice)
+        return AppMessageBox(mainWnd, text, type);
+    ++shownCount;
+    return displayDevice->MessageBox(text, caption, type);
 }
 
-INT_PTR DeviceDialogBox(int templateId, DLGPROC proc, LPARAM param)
+INT_PTR DeviceDialogBox(int templateId, DLGPROC proc)
 {
-    return DialogBoxParamA(appInstance, MAKEINTRESOURCEA(templateId), mainWnd, proc, param);
+    if (displayDevice)
+        return displayDevice->DialogBox(templateId, proc);
+    return DialogBoxParamA(appInstance, MAKEINTRESOURCEA(templateId), mainWnd, proc, 0);
 }
 
 void msgboxQueueAnswer(int answer)

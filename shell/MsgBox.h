@@ -12,7 +12,7 @@ int AppMessageBox(HWND owner, const char* text, UINT type);
 int DeviceMessageBox(const char* text, UINT type);
 
 // A modal dialog of the program's resources, through the display device once it exists.
-INT_PTR DeviceDialogBox(int templateId, DLGPROC proc, LPARAM param);
+INT_PTR DeviceDialogBox(int templateId, DLGPROC proc);
 
 // Test seam: while answers are queued, boxes return them in order without showing anything,
 // and the text of each box is kept for the test to read.

@@ -12,3 +12,7 @@ if(WIN32)
     ${CMAKE_CURRENT_SOURCE_DIR}/MsgBox.cpp)
   list(APPEND ML_SHELL_LIBS imm32 shell32 ole32 gdi32 user32)
 endif()
+# The window procedure and the boxes go through the display device.
+if(WIN32)
+  list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_graphics>)
+endif()
