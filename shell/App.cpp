@@ -2,11 +2,13 @@
 
 #include "resources/game/resource.h"
 #include "shell/ArcFile.h"
+#include "shell/BrowserWindow.h"
 #include "shell/Environment.h"
 #include "shell/FrameTimer.h"
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/Log.h"
+#include "shell/MovieManager.h"
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 #include "shell/VorbisAcm.h"
@@ -72,8 +74,11 @@ void DeleteArchive(CArcFile*& archive)
 
 void CleanupSteps()
 {
-    // 1 to 5: the configuration window's objects, particles, web browser, background animation
-    // frames and the save list are released here by their subsystems.
+    // 1, 2: the configuration window's objects and the particles are released here by their
+    // subsystems.
+    Step("ウェブブラウザを破棄しています。");
+    CleanupBrowser();
+    // 4, 5: the background animation frames and the save list are released here.
     // 6: the read-message registry is saved here.
     Step("コンフィグデータを保存しています。");
     if (!ConfigSave(kConfigFile))
@@ -84,7 +89,8 @@ void CleanupSteps()
     Step("<GameCleanup>を開始します。");
     GameCleanup();
     Step("<GameCleanup>は完了しました。");
-    // 10: the movie player is deleted here.
+    Step("ムービー管理のインスタンスを破棄しています。");
+    CleanupMovieManager();
     Step("入力管理のインスタンスを破棄しています。");
     delete inputManager;
     inputManager = nullptr;
@@ -167,7 +173,10 @@ bool InitApp()
     inputManager = InitInputManager(mainWnd, caption);
     if (!inputManager)
         return false;
-    // 18, 19: the movie player, and the script driver on .\Data\SCR.ARC at "main".
+    movieManager = InitMovieManager(caption);
+    if (!movieManager)
+        return false;
+    // 19: the script driver on .\Data\SCR.ARC at "main".
     frameTimer.SetFps(kFramesPerSecond);
     gameStateReset(&gameState);
     return InitGameBuffers();

@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
+#include "shell/axhost/AxHost.h"
 
 #include <objbase.h>
 
@@ -21,9 +22,17 @@ enum { kClientWidth = 800, kClientHeight = 600 };
 // The COM scope of the process, open for the whole of WinMain on every way out.
 class CComInitializer {
 public:
-    CComInitializer() { CoInitialize(nullptr); }
     // The control-host window classes of the web browser register and unregister with it.
-    ~CComInitializer() { CoUninitialize(); }
+    CComInitializer()
+    {
+        CoInitialize(nullptr);
+        axhostRegister(GetModuleHandleA(nullptr));
+    }
+    ~CComInitializer()
+    {
+        axhostUnregister(GetModuleHandleA(nullptr));
+        CoUninitialize();
+    }
 };
 
 bool InitAppOrSetup()

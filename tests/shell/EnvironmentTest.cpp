@@ -192,10 +192,12 @@ TEST_F(ShellEnv, CleanupTwiceFindsEverythingReleased)
     CleanupApp();
     std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
     const char* expected[] = {
+        "[CleanupApp]: ウェブブラウザを破棄しています。",
         "[CleanupApp]: コンフィグデータを保存しています。",
         "[CleanupApp]: システム環境設定データを保存しています。",
         "[CleanupApp]: <GameCleanup>を開始します。",
         "[CleanupApp]: <GameCleanup>は完了しました。",
+        "[CleanupApp]: ムービー管理のインスタンスを破棄しています。",
         "[CleanupApp]: 入力管理のインスタンスを破棄しています。",
         "[CleanupApp]: グラフィックのアーカイブファイルを解放しています。",
         "[CleanupApp]: サウンドのアーカイブファイルを解放しています。",
