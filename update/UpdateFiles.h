@@ -3,7 +3,8 @@
 // Paths are absolute Shift-JIS Windows paths without a trailing separator. List names every entry
 // of a folder except "." and "..", hidden and system ones included. Stat is false when nothing
 // exists at the path. CopyOver writes the file at dst from src, replacing an existing file even
-// when it is read-only, hidden or system, and keeps the source's time and attributes. Every call
+// when it is read-only, hidden or system, and keeps the source's time and its attributes except
+// read-only (so that the next update can replace the copy). Every call
 // reports failure by its result and leaves nothing half-done that a later call would trust.
 #include <cstdint>
 #include <string>

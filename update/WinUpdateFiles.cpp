@@ -58,8 +58,16 @@ bool CWinUpdateFiles::CopyOver(const std::string& src, const std::string& dst)
   DWORD plain = old & ~guarded;
   if (cleared && !SetFileAttributesA(dst.c_str(), plain ? plain : FILE_ATTRIBUTE_NORMAL))
     return false;
-  if (CopyFileA(src.c_str(), dst.c_str(), FALSE))
+  if (CopyFileA(src.c_str(), dst.c_str(), FALSE)) {
+    // The copy takes the source's attributes, read-only excepted, so the next update can
+    // replace it (the copy call itself does not carry every attribute everywhere).
+    DWORD wanted = GetFileAttributesA(src.c_str());
+    if (wanted != INVALID_FILE_ATTRIBUTES) {
+      wanted &= ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+      SetFileAttributesA(dst.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+    }
     return true;
+  }
   if (cleared)
     SetFileAttributesA(dst.c_str(), old);
   return false;

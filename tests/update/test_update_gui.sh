@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Drives the real update.exe under Wine on the test display: its boxes are read from Wine's
+# message-box trace and answered with xdotool, and its folder dialog is answered for real.
+# Usage: test_update_gui.sh UPDATE_EXE WORK_FOLDER   (DISPLAY, WINEPREFIX as scripts/test.sh sets them)
+set -euo pipefail
+exec python3 "$(dirname "$0")/update_gui.py" "$@"
