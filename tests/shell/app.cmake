@@ -20,3 +20,11 @@ if(WIN32)
     set_tests_properties(test_shell_gui_${_t} PROPERTIES RESOURCE_LOCK "display;game" TIMEOUT 240)
   endforeach()
 endif()
+if(WIN32)
+  # The window and dialog tests carry the game's own resources.
+  ml_add_gtest(test_shell_window SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WindowTest.cpp
+    ${CMAKE_SOURCE_DIR}/resources/game/Marrowlight.rc LIBS ml_shell WIN32_ONLY)
+  target_include_directories(test_shell_window PRIVATE "${CMAKE_BINARY_DIR}/shell/game"
+    "${CMAKE_SOURCE_DIR}/resources/game")
+  add_dependencies(test_shell_window Marrowlight)
+endif()
