@@ -1,5 +1,6 @@
 #include "shell/FrameLoop.h"
 
+#include "graphics/DisplayDevice.h"
 #include "shell/Environment.h"
 #include "shell/FrameTimer.h"
 #include "shell/GameState.h"
@@ -132,7 +133,7 @@ bool FrameStep()
 {
     stateReloaded = 0;
     // Script, tasks and drawing pause while the web browser is shown.
-    if (gameState.mode != GAMEMODE_MOVIE) {
+    if (gameState.mode != GAMEMODE_MOVIE && !(displayDevice && displayDevice->m_bBrowser)) {
         if (FrameScript()) {
             if (quitFlag)
                 return true;
