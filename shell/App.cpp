@@ -1,6 +1,9 @@
 #include "shell/App.h"
 
 #include "resources/game/resource.h"
+#include "graphics/DisplayDevice.h"
+#include "graphics/DisplaySetup.h"
+#include "graphics/SurfaceManager.h"
 #include "shell/ArcFile.h"
 #include "shell/BrowserWindow.h"
 #include "shell/Environment.h"
@@ -99,7 +102,10 @@ void CleanupSteps()
     DeleteArchive(grpArchive);
     Step("サウンドのアーカイブファイルを解放しています。");
     DeleteArchive(sndArchive);
-    // 18, 19: the surface cache and the display device are deleted here.
+    Step("サーフェス管理のインスタンスを破棄しています。");
+    CleanupSurfaceManager();
+    Step("描画関係のインスタンスを破棄しています。");
+    CleanupDisplay();
     Step("メニューを破棄しています。");
     if (mainMenu) {
         DestroyMenu(mainMenu);
@@ -164,8 +170,14 @@ bool InitApp()
         return false;
     // A missing sound archive has shown its message; the sound buffers then cannot be made.
     sndArchive = OpenSoundArchive(mainWnd, caption);
-    // 8 to 15: display device, surface cache, screen and layers, message window, text surface,
-    // folder text box, thumbnail and sound driver.
+    displayDevice = InitDisplay(&sysConfig, mainWnd, mainMenu, caption);
+    if (!displayDevice)
+        return false;
+    surfaceManager = InitSurfaceManager(&sysConfig, caption, displayDevice);
+    if (!surfaceManager)
+        return false;
+    // 10 to 15: screen and layers, message window, text surface, folder text box, thumbnail
+    // and sound driver.
     if (!InstallVorbisAcm()) {
         DeviceMessageBox(kTextVorbisAcm, MB_ICONERROR);
         return false;
