@@ -12,3 +12,22 @@ list(APPEND ML_GRAPHICS_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/Particle.cpp)
 # The archive reader and the timers live in the shell's portable library, defined later.
 list(APPEND ML_GRAPHICS_CORE_LIBS $<TARGET_NAME_IF_EXISTS:ml_shell_core>)
+
+# The screen, the layers, sprites, the text surface, the slots and the particles' device side.
+list(APPEND ML_GRAPHICS_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/SurfaceBlit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Sprite.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ButtonSprite.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/AnimSprite.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Layer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DIBLayer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextureLayer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Screen.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Screen2D.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Screen3D.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextDIB.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Background.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Character.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/SlotBuffers.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ParticleScene.cpp)
+list(APPEND ML_GRAPHICS_LIBS gdi32 d3d8 ddraw)
