@@ -233,12 +233,22 @@ void mpaL3Antialias(float* x, int boundaries)
 // 36-point IMDCT through an 18-point DCT-IV.
 void mpaImdct36(const float* in, float* out)
 {
-    float t[18];
-    for (int n = 0; n < 18; n++) {
-        float acc = 0.0f;
-        for (int k = 0; k < 18; k++) acc += in[k] * mpaTab.dct18[n][k];
-        t[n] = acc;
+    MpaV4 t0 = {0, 0, 0, 0}, t1 = t0, t2 = t0, t3 = t0, t4 = t0;
+    for (int k = 0; k < 18; k++) {
+        const float* m = mpaTab.dct18[k];
+        MpaV4 x = {in[k], in[k], in[k], in[k]};
+        t0 += x * mpaLoad4(m);
+        t1 += x * mpaLoad4(m + 4);
+        t2 += x * mpaLoad4(m + 8);
+        t3 += x * mpaLoad4(m + 12);
+        t4 += x * mpaLoad4(m + 16);
     }
+    float t[20];
+    mpaStore4(t, t0);
+    mpaStore4(t + 4, t1);
+    mpaStore4(t + 8, t2);
+    mpaStore4(t + 12, t3);
+    mpaStore4(t + 16, t4);
     for (int i = 0; i < 9; i++) out[i] = t[i + 9];
     for (int i = 9; i < 27; i++) out[i] = -t[26 - i];
     for (int i = 27; i < 36; i++) out[i] = -t[i - 27];

@@ -106,6 +106,12 @@ struct MpaDecoder {
 };
 extern MpaDecoder mpaState;
 
+// Four floats handled together; plain GCC vector extensions, so the same code builds for
+// every target (without SIMD units the compiler splits them into scalar operations).
+typedef float MpaV4 __attribute__((vector_size(16), aligned(4), may_alias));
+inline MpaV4 mpaLoad4(const float* p) { return *reinterpret_cast<const MpaV4*>(p); }
+inline void mpaStore4(float* p, MpaV4 v) { *reinterpret_cast<MpaV4*>(p) = v; }
+
 // ---- tables (Tables.cpp) ------------------------------------------------------------------
 extern const int32_t mpaBitrateTable[2][3][16];
 extern const int32_t mpaRateTable[2][4];
@@ -127,7 +133,10 @@ extern const int8_t mpaJointBound[4][4];
 
 // derived once by the standards' formulas
 struct MpaDerived {
-    float synthWindow[32][16];   // per output: taps on the "a" positions, then the "b" positions
+    // Window taps by [k][output]: synthUp on the ring's ascending positions, synthDown (stored
+    // in reverse output order) on its descending positions.
+    float synthUp[8][32];
+    float synthDown[8][32];
     float dct[5][16];            // butterfly factors 1 / (2 cos((2i+1) pi / 2N)), N = 32..2
     float l12Scale[64];
     float l2ClassFactor[18];
@@ -137,7 +146,7 @@ struct MpaDerived {
     float subblock[8];
     float pow43[64];
     float imdctWindow[4][36];
-    float dct18[18][18];
+    float dct18[18][20];          // [k][n], padded to a multiple of four outputs
     float imdct12[12][6];
     float aliasCs[8], aliasCa[8];
     float isRatio[7][2];         // MPEG-1 {kl, kr}
@@ -155,6 +164,16 @@ int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count,
 inline void mpaBitsLoad()
 {
     MpaBitReader& r = mpaState.bits;
+    if (r.pos + 4 <= r.limit) {
+        // Whole bytes until more than 24 bits are held, from one big-endian word.
+        const uint8_t* p = r.data + r.pos;
+        uint32_t w = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        int take = (32 - r.bits) >> 3;
+        r.buf = take == 4 ? w : (r.buf << (8 * take)) | (w >> (32 - 8 * take));
+        r.pos += uint32_t(take);
+        r.bits += 8 * take;
+        return;
+    }
     while (r.bits <= 24) {
         uint32_t b = r.pos < r.limit ? r.data[r.pos] : 0;
         r.pos++;

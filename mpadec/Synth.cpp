@@ -10,9 +10,11 @@ void mpaSynthReset()
     mpaState.offset[0] = mpaState.offset[1] = 0;
 }
 
-// Fast DCT-II by even/odd splitting: y[k] = sum x[i] cos((2i + 1) k pi / 2N).
+// Fast DCT-II by even/odd splitting, y[k] = sum x[i] cos((2i + 1) k pi / 2N): sums and
+// weighted differences split a block into its even and odd halves, down to single values;
+// the halves recombine as y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1].
 template <int N, int L>
-static inline void mpaDctStep(const float* x, float* y)
+static inline __attribute__((always_inline)) void mpaDctStep(const float* x, float* y)
 {
     float a[N / 2], b[N / 2], ya[N / 2], yb[N / 2];
     const float* c = mpaTab.dct[L];
@@ -22,13 +24,19 @@ static inline void mpaDctStep(const float* x, float* y)
     }
     mpaDctStep<N / 2, L + 1>(a, ya);
     mpaDctStep<N / 2, L + 1>(b, yb);
-    for (int k = 0; k < N / 2; k++) {
+    for (int k = 0; k < N / 2 - 1; k++) {
         y[2 * k] = ya[k];
-        y[2 * k + 1] = yb[k] + (k + 1 < N / 2 ? yb[k + 1] : 0.0f);
+        y[2 * k + 1] = yb[k] + yb[k + 1];
     }
+    y[N - 2] = ya[N / 2 - 1];
+    y[N - 1] = yb[N / 2 - 1];
 }
 template <>
-inline void mpaDctStep<1, 5>(const float* x, float* y) { y[0] = x[0]; }
+inline void mpaDctStep<2, 4>(const float* x, float* y)
+{
+    y[0] = x[0] + x[1];
+    y[1] = (x[0] - x[1]) * mpaTab.dct[4][0];
+}
 
 void mpaDct32(const float* in, int stride, float* out)
 {
@@ -45,18 +53,39 @@ static inline int16_t mpaToPcm(float v)
     return int16_t(int(v));
 }
 
-// `ring` points at the current offset of a doubled ring.
+// `ring` points at the current offset of a doubled ring.  Output j takes the ring values at
+// 16 + j + 64k (ascending) and 48 - j + 64k (descending); the descending taps are summed in
+// reverse order so that every loop runs forward over contiguous values.
 void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
 {
-    float acc[32];
-    for (int j = 0; j < 32; j++) acc[j] = 0.0f;
-    for (int k = 0; k < 8; k++) {
-        const float* up = ring + 16 + 64 * k;
-        const float* down = ring + 48 + 64 * k;
-        for (int j = 0; j < 32; j++)
-            acc[j] += mpaTab.synthWindow[j][k] * up[j] + mpaTab.synthWindow[j][8 + k] * down[-j];
+    float up[32], down[32];
+    // Eight independent sums at a time keep the adder busy.
+    for (int half = 0; half < 32; half += 16) {
+        MpaV4 u0 = {0, 0, 0, 0}, u1 = u0, u2 = u0, u3 = u0, d0 = u0, d1 = u0, d2 = u0, d3 = u0;
+        for (int k = 0; k < 8; k++) {
+            const float* a = ring + 16 + 64 * k + half;
+            const float* b = ring + 17 + 64 * k + half;
+            const float* wa = mpaTab.synthUp[k] + half;
+            const float* wb = mpaTab.synthDown[k] + half;
+            u0 += mpaLoad4(wa) * mpaLoad4(a);
+            u1 += mpaLoad4(wa + 4) * mpaLoad4(a + 4);
+            u2 += mpaLoad4(wa + 8) * mpaLoad4(a + 8);
+            u3 += mpaLoad4(wa + 12) * mpaLoad4(a + 12);
+            d0 += mpaLoad4(wb) * mpaLoad4(b);
+            d1 += mpaLoad4(wb + 4) * mpaLoad4(b + 4);
+            d2 += mpaLoad4(wb + 8) * mpaLoad4(b + 8);
+            d3 += mpaLoad4(wb + 12) * mpaLoad4(b + 12);
+        }
+        mpaStore4(up + half, u0);
+        mpaStore4(up + half + 4, u1);
+        mpaStore4(up + half + 8, u2);
+        mpaStore4(up + half + 12, u3);
+        mpaStore4(down + half, d0);
+        mpaStore4(down + half + 4, d1);
+        mpaStore4(down + half + 8, d2);
+        mpaStore4(down + half + 12, d3);
     }
-    for (int j = 0; j < 32; j++) pcm[j * pcmStride] = mpaToPcm(acc[j]);
+    for (int j = 0; j < 32; j++) pcm[j * pcmStride] = mpaToPcm(up[j] + down[31 - j]);
 }
 
 // One block of one channel: DCT into the ring at its offset, window, step the offset.

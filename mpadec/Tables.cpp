@@ -394,8 +394,8 @@ static void mpaInitSynthTables()
                 a = -mpaSynthWindowD[j + 32 + 64 * k];
                 b = -mpaSynthWindowD[j + 64 * k];
             }
-            mpaTab.synthWindow[j][k] = float(a / 65536.0);
-            mpaTab.synthWindow[j][8 + k] = float(b / 65536.0);
+            mpaTab.synthUp[k][j] = float(a / 65536.0);
+            mpaTab.synthDown[k][31 - j] = float(b / 65536.0);
         }
     }
     for (int level = 0, n = 32; level < 5; level++, n /= 2)
@@ -440,7 +440,7 @@ static void mpaInitLayer3Tables()
     }
     for (int n = 0; n < 18; n++)
         for (int k = 0; k < 18; k++)
-            mpaTab.dct18[n][k] = float(cos(kPi / 72 * (2 * n + 1) * (2 * k + 1)));
+            mpaTab.dct18[k][n] = float(cos(kPi / 72 * (2 * n + 1) * (2 * k + 1)));
     for (int i = 0; i < 12; i++)
         for (int k = 0; k < 6; k++)
             mpaTab.imdct12[i][k] = float(cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
