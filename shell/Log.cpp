@@ -22,27 +22,35 @@ const char kSeparator = '/';
 #endif
 
 // One lock for both logs: the main thread and the sound threads append to REPORT.log.
+// Never destroyed: global destructors (the sound buffers under the task root) still log at exit.
 std::mutex& logLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 
 char reportPath[LOG_PATH_SIZE] = "REPORT.log";
 char errorPath[LOG_PATH_SIZE] = "ERRORLOG.TXT";
 
-void makeLogPath(char* out, const char* folder, const char* name)
+// False, out untouched, when the path does not fit.
+bool makeLogPath(char* out, const char* folder, const char* name)
 {
+    char path[LOG_PATH_SIZE];
+    int n;
     if (!folder || !*folder) {
-        snprintf(out, LOG_PATH_SIZE, "%s", name);
-        return;
+        n = snprintf(path, sizeof(path), "%s", name);
+    } else {
+        size_t len = strlen(folder);
+        bool hasSep = folder[len - 1] == '\\' || folder[len - 1] == '/';
+        if (hasSep)
+            n = snprintf(path, sizeof(path), "%s%s", folder, name);
+        else
+            n = snprintf(path, sizeof(path), "%s%c%s", folder, kSeparator, name);
     }
-    size_t len = strlen(folder);
-    bool hasSep = folder[len - 1] == '\\' || folder[len - 1] == '/';
-    if (hasSep)
-        snprintf(out, LOG_PATH_SIZE, "%s%s", folder, name);
-    else
-        snprintf(out, LOG_PATH_SIZE, "%s%c%s", folder, kSeparator, name);
+    if (n < 0 || n >= (int)sizeof(path))
+        return false;
+    memcpy(out, path, (size_t)n + 1);
+    return true;
 }
 
 // Appends len bytes in text mode with the file opened, flushed and closed. Caller holds the lock.
@@ -59,11 +67,15 @@ int appendLocked(const char* path, const char* text, size_t len)
 
 } // namespace
 
-void LogSetFolder(const char* folder)
+bool LogSetFolder(const char* folder)
 {
     std::lock_guard<std::mutex> guard(logLock());
-    makeLogPath(reportPath, folder, kReportName);
-    makeLogPath(errorPath, folder, kErrorName);
+    char report[LOG_PATH_SIZE], error[LOG_PATH_SIZE];
+    if (!makeLogPath(report, folder, kReportName) || !makeLogPath(error, folder, kErrorName))
+        return false;
+    memcpy(reportPath, report, sizeof(report));
+    memcpy(errorPath, error, sizeof(error));
+    return true;
 }
 
 const char* ReportLogPath() { return reportPath; }

@@ -30,7 +30,8 @@ void ClearErrorLog();
 
 // Folder that holds both logs; null or "" means the current directory. The start-up sets the
 // program's own folder here so a start from elsewhere never touches foreign files.
-void LogSetFolder(const char* folder);
+// False (the paths unchanged) when the folder is too long.
+bool LogSetFolder(const char* folder);
 
 // The full paths of the two logs as they are used now.
 const char* ReportLogPath();

@@ -103,7 +103,9 @@ TEST_F(Logs, ConcurrentLinesNeverInterleave)
 TEST_F(Logs, FolderOfTheLogs)
 {
     makeDir("logs");
-    LogSetFolder(localPath("logs").c_str());
+    ASSERT_TRUE(LogSetFolder(localPath("logs").c_str()));
+    ClearReportLog();
+    ClearErrorLog();
     ReportLog("here\n");
     ErrorLog("there\n");
     EXPECT_EQ(std::string("here") + kEol, readText(localPath("logs\\REPORT.log").c_str()));
@@ -111,7 +113,9 @@ TEST_F(Logs, FolderOfTheLogs)
     EXPECT_TRUE(readText("REPORT.log").empty());
     LogSetFolder((localPath("logs\\")).c_str());
     EXPECT_EQ(localPath("logs\\REPORT.log"), ReportLogPath());
-    LogSetFolder(nullptr);
+    EXPECT_FALSE(LogSetFolder(std::string(400, 'd').c_str()));
+    EXPECT_EQ(localPath("logs\\REPORT.log"), ReportLogPath());
+    EXPECT_TRUE(LogSetFolder(nullptr));
     EXPECT_STREQ("ERRORLOG.TXT", ErrorLogPath());
     EXPECT_EQ(-1, ReportLog(nullptr));
 }
