@@ -86,8 +86,6 @@ TEST(BrowserEventSink, RefusesEveryNewWindow)
     NewWindowCall other;
     EXPECT_EQ(other.Send(sink, DISPID_NEWWINDOW3), S_OK);
     EXPECT_EQ(other.cancel, VARIANT_FALSE);
-    EXPECT_EQ(other.Send(sink, DISPID_BEFORENAVIGATE2), S_OK);
-    EXPECT_EQ(other.cancel, VARIANT_FALSE);
 
     // Malformed arguments are refused without touching memory.
     NewWindowCall shortCall;
@@ -106,6 +104,102 @@ TEST(BrowserEventSink, RefusesEveryNewWindow)
     events->Release();
     EXPECT_FALSE(sink->IsConnected());
     EXPECT_EQ(sink->Release(), 0u);
+}
+
+TEST(BrowserNavigation, WebAndTheHtmlFolderOnly)
+{
+    const WCHAR folder[] = L"C:\\Game\\Html\\";
+    struct Case {
+        const WCHAR* url;
+        bool allowed;
+    } cases[] = {
+        { L"http://example.com/a.html", true },
+        { L"HTTPS://example.com/", true },
+        { L"about:blank", true },
+        { L"javascript:history.back()", true },
+        { L"file:///C:\\Game/Html/index.html", true },   // as the game builds it
+        { L"file:///C:/Game/Html/sub/page.html?x=1#top", true },
+        { L"file://localhost/C:/game/html/index.html", true },
+        { L"file:///C|/Game/Html/index.html", true },
+        { L"file:///C:/Game/Html/a%20b.html", true },
+        { L"file:///C:/Game/Html/%E3%81%82.html", true },
+        { L"C:\\Game\\Html\\index.html", true },
+        { L"file:///C:/Game/Html/../Save/save01.dat", false },
+        { L"file:///C:/Game/Html%2F..%2F..%2FWindows/win.ini", false },
+        { L"file:///C:/Game/HtmlOther/index.html", false },
+        { L"file:///C:/Game/Html", false },
+        { L"file:///C:/Windows/win.ini", false },
+        { L"file://server/share/Html/index.html", false },
+        { L"file:////server/share/index.html", false },
+        { L"\\\\server\\share\\index.html", false },
+        { L"file:///C:/Game/Html/%zz.html", false },
+        { L"mailto:someone@example.com", false },
+        { L"ms-settings:display", false },
+        { L"res://ieframe.dll/navcancl.htm", false },
+        { L"", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(browserNavigationAllowed(c.url, folder), c.allowed) << (const wchar_t*)c.url;
+    EXPECT_FALSE(browserNavigationAllowed(nullptr, folder));
+    EXPECT_FALSE(browserNavigationAllowed(L"file:///C:/Game/Html/x.html", L"C:\\Game\\Html"));
+}
+
+// BeforeNavigate2's seven arguments, last first: the address is a VARIANT by reference.
+struct NavigateCall {
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT url;
+    VARIANTARG args[7];
+    DISPPARAMS params = {};
+
+    explicit NavigateCall(const WCHAR* address)
+    {
+        VariantInit(&url);
+        url.vt = VT_BSTR;
+        url.bstrVal = SysAllocString(address);
+        for (VARIANTARG& a : args)
+            VariantInit(&a);
+        args[0].vt = VT_BOOL | VT_BYREF;
+        args[0].pboolVal = &cancel;
+        args[5].vt = VT_VARIANT | VT_BYREF;
+        args[5].pvarVal = &url;
+        params.rgvarg = args;
+        params.cArgs = 7;
+    }
+    ~NavigateCall() { VariantClear(&url); }
+    HRESULT Send(IDispatch* sink)
+    {
+        return sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                            nullptr, nullptr);
+    }
+};
+
+TEST(BrowserEventSink, CancelsNavigationsOutOfTheGame)
+{
+    CBrowserEventSink* sink = new CBrowserEventSink;
+    sink->SetHtmlFolder(L"C:\\Game\\Html\\");
+    NavigateCall web(L"http://example.com/");
+    EXPECT_EQ(web.Send(sink), S_OK);
+    EXPECT_EQ(web.cancel, VARIANT_FALSE);
+    NavigateCall page(L"file:///C:/Game/Html/index.html");
+    EXPECT_EQ(page.Send(sink), S_OK);
+    EXPECT_EQ(page.cancel, VARIANT_FALSE);
+    NavigateCall local(L"file:///C:/Windows/win.ini");
+    EXPECT_EQ(local.Send(sink), S_OK);
+    EXPECT_EQ(local.cancel, VARIANT_TRUE);
+    NavigateCall protocol(L"ms-settings:display");
+    EXPECT_EQ(protocol.Send(sink), S_OK);
+    EXPECT_EQ(protocol.cancel, VARIANT_TRUE);
+    // An address that is not text cannot be checked, so it is refused.
+    NavigateCall odd(L"");
+    VariantClear(&odd.url);
+    odd.url.vt = VT_I4;
+    EXPECT_EQ(odd.Send(sink), S_OK);
+    EXPECT_EQ(odd.cancel, VARIANT_TRUE);
+    NavigateCall shortCall(L"http://example.com/");
+    shortCall.params.cArgs = 1;
+    EXPECT_EQ(shortCall.Send(sink), S_OK);   // no address: refused as well
+    EXPECT_EQ(shortCall.cancel, VARIANT_TRUE);
+    sink->Release();
 }
 
 TEST_F(Parent, HostCreatesTheControlNamedByItsText)
