@@ -571,3 +571,82 @@ TEST_F(TextureDevice, CacheInThe3DModeMakesTextures)
     cache.Clear();
     EXPECT_EQ(0, cache.Count());
 }
+
+// The start-up step: the device from DrawMode and ScreenMode, with the 2D fallback.
+class DisplaySetupTest : public DeviceWindow {
+protected:
+    void SetUp() override
+    {
+        DeviceWindow::SetUp();
+        msgboxClearAnswers();
+        settings.ScreenMode = 0;
+        settings.DrawMode = 0;
+        settings.Particle = 0;
+    }
+    void TearDown() override
+    {
+        msgboxClearAnswers();
+        DeviceWindow::TearDown();
+    }
+    SysConfigValues settings;
+};
+
+TEST_F(DisplaySetupTest, WindowModeMakesTheDeviceOfTheDrawMode)
+{
+    device = InitDisplay(&settings, wnd, menu, kBoxCaption);
+    if (!device)
+        GTEST_SKIP() << "no Direct3D 8 here";
+    EXPECT_NE(nullptr, dynamic_cast<CDirect3D*>(device));
+    EXPECT_EQ(1, device->m_bReady);
+    EXPECT_EQ(0, msgboxShownCount());
+    CSurfaceManager* cache = InitSurfaceManager(&settings, kBoxCaption, device);
+    ASSERT_NE(nullptr, cache);
+    EXPECT_EQ(SURFACE_CACHE_TEXTURE, cache->m_nMode);
+    delete cache;
+    delete device;
+
+    settings.DrawMode = 1;
+    device = InitDisplay(&settings, wnd, menu, kBoxCaption);
+    ASSERT_NE(nullptr, device);
+    EXPECT_NE(nullptr, dynamic_cast<CDirectDraw*>(device));
+    cache = InitSurfaceManager(&settings, kBoxCaption, device);
+    EXPECT_EQ(SURFACE_CACHE_DIB32, cache->m_nMode);
+    delete cache;
+}
+
+TEST_F(DisplaySetupTest, OtherDrawModesMakeNothingAndAskNothing)
+{
+    settings.DrawMode = 2;
+    EXPECT_EQ(nullptr, InitDisplay(&settings, wnd, menu, kBoxCaption));
+    EXPECT_EQ(0, msgboxShownCount());
+}
+
+TEST_F(DisplaySetupTest, FailedFullScreenStartGivesTheWindowItsStyleBack)
+{
+    settings.ScreenMode = 1;
+    msgboxQueueAnswer(IDYES);   // go on in the 2D emulation mode
+    msgboxQueueAnswer(IDOK);    // and its failure, if full screen is refused there too
+    device = InitDisplay(&settings, wnd, menu, kBoxCaption);
+    if (device && settings.DrawMode == 0) {
+        printf("[ note     ] full-screen Direct3D accepted here; the fallback is not reached\n");
+        return;
+    }
+    EXPECT_EQ(1, settings.DrawMode) << "Yes switched to the 2D emulation mode";
+    if (device) {
+        EXPECT_NE(nullptr, dynamic_cast<CDirectDraw*>(device));
+        EXPECT_EQ(style, device->m_dwWindowStyle & ~WS_CLIPSIBLINGS)
+            << "the 2D device took the window-mode style, not the pop-up one";
+        return;
+    }
+    EXPECT_EQ(2, msgboxShownCount());
+    EXPECT_STREQ("2Dエミュレーションモードでの初期化に失敗しました。", msgboxLastText());
+    EXPECT_EQ(style, (DWORD)GetWindowLongA(wnd, GWL_STYLE) & ~WS_CLIPSIBLINGS);
+    EXPECT_EQ(menu, GetMenu(wnd)) << "the menu is back with the window style";
+
+    msgboxClearAnswers();
+    settings.DrawMode = 0;
+    msgboxQueueAnswer(IDNO);
+    EXPECT_EQ(nullptr, InitDisplay(&settings, wnd, menu, kBoxCaption));
+    EXPECT_EQ(0, settings.DrawMode) << "No keeps the 3D mode and ends the set-up";
+    EXPECT_EQ(1, msgboxShownCount());
+}

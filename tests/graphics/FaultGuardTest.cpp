@@ -2,8 +2,13 @@
 
 #include <windows.h>
 #include <stdexcept>
+#include <string>
 
+#include "ImageFixtures.h"
+#include "graphics/Direct3D.h"
 #include "graphics/FaultGuard.h"
+#include "graphics/Texture.h"
+#include "shell/Log.h"
 
 namespace {
 
@@ -23,6 +28,22 @@ void divideByZero(void* out)
 void addOne(void* p)
 {
     ++*static_cast<int*>(p);
+}
+
+// A COM object whose every method is a jump to address 0: a driver call that faults.
+void* nullMethods[96];
+struct FaultingObject {
+    void** vtable = nullMethods;
+} faulting;
+
+std::string logText(const char* path)
+{
+    Bytes b = fxReadFile(path);
+    std::string text;
+    for (uint8_t c : b)
+        if (c != '\r')
+            text += (char)c;
+    return text;
 }
 
 // A guarded call that faults inside a nested guarded call and goes on afterwards.
@@ -79,4 +100,33 @@ TEST(FaultGuard, InnerHandlersAndCxxExceptionsStillWork)
         caught = true;
     }
     EXPECT_TRUE(caught);
+}
+
+TEST(GuardedDirect3DCalls, FaultsAreLoggedAndCountAsFailures)
+{
+    ClearReportLog();
+    ClearErrorLog();
+    {
+        CDirect3D d3d;
+        d3d.m_pBackBuffer = reinterpret_cast<IDirect3DSurface8*>(&faulting);
+        d3d.m_pStencilBuffer = reinterpret_cast<IDirect3DSurface8*>(&faulting);
+        d3d.ReleaseBackBufferSurface();
+        EXPECT_EQ(nullptr, d3d.m_pBackBuffer);
+        EXPECT_EQ(nullptr, d3d.m_pStencilBuffer);
+    }
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&faulting);
+    CTexture tex;
+    EXPECT_FALSE(tex.Create(device, 64, 64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
+    CreateDirectoryA("data", nullptr);
+    std::vector<uint32_t> px = fxPattern(70, 10, 1, false);
+    ASSERT_TRUE(fxWriteFile("data\\tex.png", fxMakePNG(70, 10, px, FX_PNG_RGB)));
+    EXPECT_FALSE(tex.Load(nullptr, device, "tex.png"));
+    EXPECT_EQ(0, tex.TileCount());
+    std::string report = logText(ReportLogPath());
+    EXPECT_NE(std::string::npos, report.find("exception! - CDirect3D::ReleaseBackBufferSurface  m_pBackBuffer->Release() ;\n"));
+    EXPECT_NE(std::string::npos, report.find("exception! - CDirect3D::ReleaseBackBufferSurface  m_pStencilBuffer->Release() ;\n"));
+    EXPECT_NE(std::string::npos, report.find("exception! CTexture::Create  pDevice->CreateTexture() ;exception! - CTexture::Load"))
+        << "the Create line has no line break";
+    EXPECT_NE(std::string::npos, report.find("exception! - CTexture::Load  pDevice->CreateImageSurface() ;\n"));
+    EXPECT_EQ("CreateImageSurface失敗。tex.png(128 ,64)\n", logText(ErrorLogPath()));
 }
