@@ -33,6 +33,13 @@ def winpath(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
+def desktop_winpath(name):
+    """Where the shell puts a folder of the Desktop: the user profile's Desktop folder."""
+    out = subprocess.run(['wine', 'cmd', '/c', 'echo %USERPROFILE%'], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return out.stdout.decode('ascii', 'replace').strip() + '\\Desktop\\' + name
+
+
 def wine(*args, **kw):
     return subprocess.run(['wine', *args], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, **kw)
@@ -141,8 +148,9 @@ class Session:
             time.sleep(0.1)
         raise AssertionError('no folder dialog appeared')
 
-    def choose_folder(self, folder):
-        """Selects folder in the dialog's tree (Desktop, the file system root, then each name)."""
+    def choose_folder(self, name):
+        """Selects the Desktop's folder name in the dialog's tree: the tree opens with the Desktop,
+        whose folders are those of the user's Desktop folder (HOME under Wine)."""
         w = self.dialog()
         time.sleep(0.5)
         geometry = dict(line.split('=') for line in
@@ -153,12 +161,7 @@ class Session:
         time.sleep(0.5)
         xdo('key', 'Home')
         time.sleep(1.2)
-        xdo('type', '/')
-        for name in os.path.abspath(folder).strip('/').split('/'):
-            time.sleep(1.2)
-            xdo('key', 'Right')
-            time.sleep(1.2)
-            xdo('type', '--delay', '40', name)
+        xdo('type', '--delay', '40', name)
         time.sleep(0.8)
         xdo('key', 'Return')
 
@@ -187,12 +190,14 @@ class Session:
             raise AssertionError('exit code %d' % code)
 
 
-def make_case(work, name):
-    """A package folder holding the program and new files, an installed game, and a third folder
-    that the program is started from."""
+def make_case(work, name, game=None):
+    """A package folder holding the program and new files, an installed game (in the case's
+    folder unless told), and a third folder that the program is started from."""
     root = os.path.join(work, name)
     shutil.rmtree(root, ignore_errors=True)
-    pkg, game, elsewhere = (os.path.join(root, d) for d in ('pkg', 'game', 'elsewhere'))
+    pkg, elsewhere = (os.path.join(root, d) for d in ('pkg', 'elsewhere'))
+    game = game or os.path.join(root, 'game')
+    shutil.rmtree(game, ignore_errors=True)
     marker = os.path.join(root, 'planted-ran.txt')
     for f in ('new.txt', 'newer.txt'):
         write(os.path.join(pkg, f), 'pkg ' + f)
@@ -231,8 +236,8 @@ def expect_untouched(game):
     assert read(os.path.join(game, 'newer.txt')) == 'game newer.txt'
 
 
-def run_case(exe, work, name, value, steps, check, spoil=None):
-    root, pkg, game, elsewhere, marker = make_case(work, name)
+def run_case(exe, work, name, value, steps, check, spoil=None, game=None):
+    root, pkg, game, elsewhere, marker = make_case(work, name, game)
     shutil.copy(exe, pkg)
     if spoil:
         spoil(root, game)
@@ -242,7 +247,7 @@ def run_case(exe, work, name, value, steps, check, spoil=None):
         for step in steps:
             kind = step[0]
             if kind == 'browse':
-                session.choose_folder(game)
+                session.choose_folder(os.path.basename(game))
             elif kind == 'browse-cancel':
                 session.cancel_dialog()
             else:
@@ -251,11 +256,13 @@ def run_case(exe, work, name, value, steps, check, spoil=None):
                 assert text == want, 'box %r, expected %r' % (text, want)
                 session.answer_box(window, step[1])
         session.finish()
+        assert not os.path.exists(marker), 'a planted xcopy ran'
+        check(game)
     finally:
         if session.proc.poll() is None:
             session.proc.kill()
-    assert not os.path.exists(marker), 'a planted xcopy ran'
-    check(game)
+        if not game.startswith(root):
+            shutil.rmtree(game, ignore_errors=True)
 
 
 def main():
@@ -264,6 +271,7 @@ def main():
     OK, CANCEL = 'Return', 'Escape'
     in_game = lambda root, game: winpath(game)
     asked_game = lambda root, game: confirm(winpath(game))
+    asked_desktop = lambda root, game: confirm(desktop_winpath(os.path.basename(game)))
 
     def clash(root, game):
         os.makedirs(os.path.join(game, 'new.txt'))  # a folder where a file goes
@@ -277,7 +285,7 @@ def main():
 
     cases = [
         ('registry', in_game, [(asked_game, OK), (DONE, OK)], expect_updated, None),
-        ('browse', None, [(NO_INFO, OK), ('browse',), (asked_game, OK), (DONE, OK)], expect_updated, None),
+        ('browse', None, [(NO_INFO, OK), ('browse',), (asked_desktop, OK), (DONE, OK)], expect_updated, None),
         ('question-cancelled', None, [(NO_INFO, CANCEL), (NOT_FOUND, OK)], expect_untouched, None),
         ('dialog-cancelled', None, [(NO_INFO, OK), ('browse-cancel',), (NOT_FOUND, OK)], expect_untouched, None),
         ('value-nowhere', lambda root, game: winpath(os.path.join(root, 'uninstalled')),
@@ -290,6 +298,8 @@ def main():
         ('confirm-cancelled', in_game, [(asked_game, CANCEL), (CANCELLED, OK)], expect_untouched, None),
         ('copy-failed', in_game, [(asked_game, OK), (FAILED, OK)], expect_partial, clash),
     ]
+    # The dialog is answered on a folder of the Desktop, which holds the same at any build path.
+    desktop_games = {'browse': os.path.join(os.environ['HOME'], 'ml-update-game')}
     only = os.environ.get('ML_UPDATE_GUI_CASE')
     failures = 0
     try:
@@ -297,7 +307,7 @@ def main():
             if only and name != only:
                 continue
             try:
-                run_case(exe, work, name, value, steps, check, spoil)
+                run_case(exe, work, name, value, steps, check, spoil, desktop_games.get(name))
                 print('ok   ' + name, flush=True)
             except AssertionError as e:
                 failures += 1
