@@ -76,14 +76,12 @@ int extractEntry(const char* path, const char* name, const char* outPath)
     return EXIT_OK;
 }
 
+// The file name of a native path. Only '/' separates: a 0x5C byte is often the second byte of a
+// Shift-JIS character ("ソ" is 83 5C).
 const char* baseName(const char* path)
 {
-    const char* base = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
-    }
-    return base;
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
 }
 
 int packFiles(const char* path, int count, char** files)
