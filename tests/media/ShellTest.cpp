@@ -1,5 +1,6 @@
 // PlayMovie / StopMovie and OpenBrowser / CloseBrowser inside the shell: game mode, menu items,
 // the display device's flags, the browser's bar and its buttons.
+#include "graphics/DirectDraw.h"
 #include "graphics/DisplayDevice.h"
 #include "shell/App.h"
 #include "shell/BrowserWindow.h"
@@ -126,6 +127,43 @@ TEST_F(Shell, MovieRunsInModeNineUntilStopped)
     EXPECT_FALSE(movieManager->IsOpen());
 }
 
+TEST_F(Shell, TwoDimensionalModeRebuildsItsSurfacesWhereTheWindowIs)
+{
+    ASSERT_TRUE(GetFileAttributesA("tiny.mpg") != INVALID_FILE_ATTRIBUTES) << "made by the fixture";
+    ShowWindow(mainWnd, SW_SHOWNA);
+    CDirectDraw* dd = new CDirectDraw;
+    dd->SetSize(DISPLAY_WIDTH, DISPLAY_HEIGHT, 32);
+    ASSERT_TRUE(dd->Init(mainWnd, appInstance, mainMenu));
+    ASSERT_TRUE(dd->InitWindowed());
+    displayDevice = dd;
+    DrawMode = 1;
+
+    ASSERT_TRUE(PlayMovie("tiny.mpg"));
+    EXPECT_EQ(dd->m_bReady, 0);   // DirectShow has the window to itself
+    EXPECT_EQ(dd->m_pPrimary, nullptr);
+    EXPECT_EQ(dd->m_bMovie, 1);
+    // The player drags the window while the movie plays.
+    SetWindowPos(mainWnd, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(StopMovie());
+    EXPECT_EQ(dd->m_bReady, 1);
+    EXPECT_EQ(dd->m_bMovie, 0);
+    EXPECT_EQ(dd->m_bCenterWindow, 1);
+    RECT rc;
+    GetWindowRect(mainWnd, &rc);
+    EXPECT_EQ(rc.left, 40);   // not centred again
+    EXPECT_EQ(rc.top, 30);
+    POINT origin = { 0, 0 };
+    ClientToScreen(mainWnd, &origin);
+    EXPECT_EQ(dd->m_rcDest.left, origin.x);
+    EXPECT_EQ(dd->m_rcDest.top, origin.y);
+    // A second stop finds the device ready and changes nothing.
+    EXPECT_TRUE(StopMovie());
+    EXPECT_EQ(dd->m_bReady, 1);
+
+    displayDevice = m_device;
+    delete dd;
+}
+
 TEST_F(Shell, WithoutAPlayerNoMovieStarts)
 {
     CleanupMovieManager();
@@ -232,6 +270,23 @@ TEST_F(Shell, BrowserOpensOnceWithItsBarAndCloses)
     EXPECT_FALSE(GetClassInfoA(appInstance, kBrowserBarClass, &wc));
     // Closing a closed browser only empties the address and enables the item.
     EXPECT_TRUE(CloseBrowser());
+}
+
+TEST_F(Shell, BarShowsItsPicture)
+{
+    ASSERT_TRUE(GetFileAttributesA("data\\BROWSER.png") != INVALID_FILE_ATTRIBUTES)
+        << "made by the picture step";
+    ShowWindow(mainWnd, SW_SHOWNA);
+    ASSERT_TRUE(OpenBrowser());
+    RedrawWindow(browserBtnWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Right of the buttons the bar shows its dark picture, not the class's white background.
+    HDC dc = GetDC(browserBtnWnd);
+    COLORREF c = GetPixel(dc, 700, 20);
+    ReleaseDC(browserBtnWnd, dc);
+    EXPECT_LT(GetRValue(c), 0x80);
+    EXPECT_LT(GetGValue(c), 0x80);
+    EXPECT_LT(GetBValue(c), 0x80);
+    EXPECT_GT(GetBValue(c), GetRValue(c));
 }
 
 TEST_F(Shell, FullScreenShowsTheMenuBarOnlyWhenHidden)
