@@ -3,6 +3,11 @@
 #include "resources/game/resource.h"
 #include "graphics/DisplayDevice.h"
 #include "graphics/DisplaySetup.h"
+#include "graphics/AnimFrames.h"
+#include "graphics/ParticleScene.h"
+#include "graphics/Screen.h"
+#include "graphics/SlotBuffers.h"
+#include "graphics/TextDIB.h"
 #include "graphics/SurfaceManager.h"
 #include "shell/ArcFile.h"
 #include "shell/BrowserWindow.h"
@@ -44,6 +49,10 @@ const char kTextSoundArchive[] =
     "サウンドアーカイブのセットアップに失敗しました。\n"
     "『SND.ARC』が存在しないか、破損しています。\n"
     "ゲームを再インストールしてください。";
+const char kTextLayers[] =
+    "レイヤ構造の初期化に失敗しました。\nビデオメモリが不足している可能性があります。";
+const char kTextBgBuffers[] = "背景バッファの初期化に失敗しました。";
+const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
 const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
 const char kTextConfigSave[] = "コンフィグデータの保存に失敗しました。";
 const char kTextSysConfigSave[] = "システム環境設定データの保存に失敗しました。";
@@ -77,11 +86,14 @@ void DeleteArchive(CArcFile*& archive)
 
 void CleanupSteps()
 {
-    // 1, 2: the configuration window's objects and the particles are released here by their
-    // subsystems.
+    // 1: the configuration window's objects are released here by their subsystem.
+    Step("パーティクルを破棄しています。");
+    particleCleanup();
     Step("ウェブブラウザを破棄しています。");
     CleanupBrowser();
-    // 4, 5: the background animation frames and the save list are released here.
+    Step("背景アニメーションフレームデータを破棄しています。");
+    gani_Free();
+    // 5: the save list is released here.
     // 6: the read-message registry is saved here.
     Step("コンフィグデータを保存しています。");
     if (!ConfigSave(kConfigFile))
@@ -97,7 +109,9 @@ void CleanupSteps()
     Step("入力管理のインスタンスを破棄しています。");
     delete inputManager;
     inputManager = nullptr;
-    // 12 to 15: the sound driver, the object windows, the choices and the layers go here.
+    // 12 to 14: the sound driver, the object windows and the choices go here.
+    Step("レイヤー構造を破棄しています。");
+    CleanupLayerStructure();
     Step("グラフィックのアーカイブファイルを解放しています。");
     DeleteArchive(grpArchive);
     Step("サウンドのアーカイブファイルを解放しています。");
@@ -137,16 +151,29 @@ CInputManager* InitInputManager(HWND window, const char* title)
 
 bool InitGameBuffers()
 {
-    // The four background slots, the nine character slots and the sound channel buffers
-    // (voice, eight sound effects over SND.ARC, eight music channels over .\bgm) are made here.
+    if (!bgbuf_Create()) {
+        DeviceMessageBox(kTextBgBuffers, MB_ICONERROR);
+        return false;
+    }
+    if (!charbuf_Create()) {
+        DeviceMessageBox(kTextCharBuffers, MB_ICONERROR);
+        return false;
+    }
+    // The sound channel buffers (voice, eight sound effects over SND.ARC, eight music channels
+    // over .\bgm) are made here.
     return true;
 }
 
 void GameCleanup()
 {
     try {
-        // Background slots, character slots, the voice, sound-effect and music buffers are
-        // released here, each between its two lines.
+        ReportLog("[GameCleanup]: 背景バッファを解放しています。\n");
+        bgbuf_Cleanup();
+        ReportLog("[GameCleanup]: 背景バッファを解放しました。\n");
+        ReportLog("[GameCleanup]: キャラクタバッファを解放しています。\n");
+        charbuf_Cleanup();
+        ReportLog("[GameCleanup]: キャラクタバッファを解放しました。\n");
+        // The voice, sound-effect and music buffers are released here, each between its two lines.
     } catch (...) {
         ReportLog("GameCleanup():CleanupApp():例外がスローされました。\n");
     }
@@ -176,8 +203,14 @@ bool InitApp()
     surfaceManager = InitSurfaceManager(&sysConfig, caption, displayDevice);
     if (!surfaceManager)
         return false;
-    // 10 to 15: screen and layers, message window, text surface, folder text box, thumbnail
-    // and sound driver.
+    if (!InitLayerStructure()) {
+        DeviceMessageBox(kTextLayers, MB_ICONERROR);
+        return false;
+    }
+    particle_InstallScene();
+    // 11: the message window goes here.
+    textDIB.Create(800, 600);
+    // 13 to 15: folder text box, thumbnail and sound driver.
     if (!InstallVorbisAcm()) {
         DeviceMessageBox(kTextVorbisAcm, MB_ICONERROR);
         return false;

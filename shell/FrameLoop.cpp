@@ -1,6 +1,9 @@
 #include "shell/FrameLoop.h"
 
 #include "graphics/DisplayDevice.h"
+#include "graphics/FrameAnimator.h"
+#include "graphics/Screen.h"
+#include "graphics/SlotBuffers.h"
 #include "shell/Environment.h"
 #include "shell/FrameTimer.h"
 #include "shell/GameState.h"
@@ -125,8 +128,13 @@ void FrameDraw()
 {
     if (gameState.mode == GAMEMODE_MOVIE)
         return;
-    // The screen composes the layers here (unless an effect composes the pages itself), and the
-    // display device presents.
+    // While a transition effect composes the pages itself the screen leaves them alone.
+    if (gameState.effectState == 0 && mainScreen) {
+        mainScreen->Update();
+        mainScreen->Disp();
+    }
+    if (displayDevice)
+        displayDevice->Present();
 }
 
 bool FrameStep()
@@ -142,6 +150,11 @@ bool FrameStep()
             FrameDraw();
             // Without a transition or a playing voice: the voice channel stops and the characters'
             // eyes blink again with their mouths closed.
+            if (gameState.transition == 0 && !anim_GetVoiceSource()->IsPlaying()) {
+                // The voice channel is stopped here.
+                charbuf_StartEyeAnim();
+                charbuf_StopMouthAnim();
+            }
         }
     }
     if (quitFlag)
