@@ -411,6 +411,59 @@ TEST_F(DeviceWindow, Direct3DScreenModeSwitchComesBackOnFailure)
     EXPECT_EQ(menu, GetMenu(wnd));
 }
 
+// The platform's Direct3D with hardware vertex processing refused: the device must come from
+// the second try with software vertex processing and the same parameters.
+class NoHardwareVertexD3D : public IDirect3D8 {
+public:
+    explicit NoHardwareVertexD3D(IDirect3D8* real) : m_real(real) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** out) override { return m_real->QueryInterface(riid, out); }
+    STDMETHOD_(ULONG, AddRef)() override { return m_real->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_real->Release(); }
+    STDMETHOD(RegisterSoftwareDevice)(void* f) override { return m_real->RegisterSoftwareDevice(f); }
+    STDMETHOD_(UINT, GetAdapterCount)() override { return m_real->GetAdapterCount(); }
+    STDMETHOD(GetAdapterIdentifier)(UINT a, DWORD f, D3DADAPTER_IDENTIFIER8* i) override { return m_real->GetAdapterIdentifier(a, f, i); }
+    STDMETHOD_(UINT, GetAdapterModeCount)(UINT a) override { return m_real->GetAdapterModeCount(a); }
+    STDMETHOD(EnumAdapterModes)(UINT a, UINT m, D3DDISPLAYMODE* d) override { return m_real->EnumAdapterModes(a, m, d); }
+    STDMETHOD(GetAdapterDisplayMode)(UINT a, D3DDISPLAYMODE* d) override { return m_real->GetAdapterDisplayMode(a, d); }
+    STDMETHOD(CheckDeviceType)(UINT a, D3DDEVTYPE t, D3DFORMAT d, D3DFORMAT b, WINBOOL w) override { return m_real->CheckDeviceType(a, t, d, b, w); }
+    STDMETHOD(CheckDeviceFormat)(UINT a, D3DDEVTYPE t, D3DFORMAT af, DWORD u, D3DRESOURCETYPE r, D3DFORMAT c) override { return m_real->CheckDeviceFormat(a, t, af, u, r, c); }
+    STDMETHOD(CheckDeviceMultiSampleType)(UINT a, D3DDEVTYPE t, D3DFORMAT f, WINBOOL w, D3DMULTISAMPLE_TYPE m) override { return m_real->CheckDeviceMultiSampleType(a, t, f, w, m); }
+    STDMETHOD(CheckDepthStencilMatch)(UINT a, D3DDEVTYPE t, D3DFORMAT af, D3DFORMAT r, D3DFORMAT d) override { return m_real->CheckDepthStencilMatch(a, t, af, r, d); }
+    STDMETHOD(GetDeviceCaps)(UINT a, D3DDEVTYPE t, D3DCAPS8* c) override { return m_real->GetDeviceCaps(a, t, c); }
+    STDMETHOD_(HMONITOR, GetAdapterMonitor)(UINT a) override { return m_real->GetAdapterMonitor(a); }
+    STDMETHOD(CreateDevice)(UINT a, D3DDEVTYPE t, HWND w, DWORD flags, D3DPRESENT_PARAMETERS* pp,
+                            IDirect3DDevice8** out) override
+    {
+        m_calls.push_back(flags);
+        m_lastParameters = *pp;
+        if (flags & D3DCREATE_HARDWARE_VERTEXPROCESSING)
+            return D3DERR_NOTAVAILABLE;
+        return m_real->CreateDevice(a, t, w, flags, pp, out);
+    }
+
+    IDirect3D8* m_real;
+    std::vector<DWORD> m_calls;
+    D3DPRESENT_PARAMETERS m_lastParameters;
+};
+
+TEST_F(DeviceWindow, Direct3DFallsBackToSoftwareVertexProcessing)
+{
+    CDirect3D* d3d = Start<CDirect3D>();
+    if (!d3d->Init(wnd, GetModuleHandleA(nullptr), menu))
+        GTEST_SKIP() << "no Direct3D 8 here";
+    NoHardwareVertexD3D fake(d3d->m_pD3D);
+    d3d->m_pD3D = &fake;
+    ASSERT_TRUE(d3d->InitWindowed());
+    ASSERT_EQ(2u, fake.m_calls.size());
+    EXPECT_EQ((DWORD)D3DCREATE_HARDWARE_VERTEXPROCESSING, fake.m_calls[0]);
+    EXPECT_EQ((DWORD)D3DCREATE_SOFTWARE_VERTEXPROCESSING, fake.m_calls[1]);
+    EXPECT_EQ(TRUE, fake.m_lastParameters.Windowed);
+    EXPECT_EQ(d3d->m_displayMode.Format, fake.m_lastParameters.BackBufferFormat);
+    EXPECT_EQ(1u, fake.m_lastParameters.BackBufferCount);
+    EXPECT_NE(nullptr, d3d->m_pDevice);
+    d3d->Cleanup();   // releases through the wrapper, which hands it on
+}
+
 class TextureDevice : public DeviceWindow {
 protected:
     void SetUp() override
