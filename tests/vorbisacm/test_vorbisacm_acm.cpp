@@ -295,6 +295,12 @@ TEST_P(AcmDecode, MatchesReferenceDecoderInBlocks)
     EXPECT_FALSE(run.failed) << last;
     EXPECT_EQ(run.pcm.size(), f.pcm.size());
     EXPECT_LE(MaxSampleDiff(run.pcm, f.pcm), 1);
+    size_t afterEnd = 0;
+    for (const Step& s : run.steps)
+        afterEnd += s.inputBytes == 0 ? s.output.size() : 0;
+    if (f.pcm.size() > 2 * (size_t)kBlock) {
+        EXPECT_GT(afterEnd, 0u) << "the zero-filled blocks deliver what the codec holds";
+    }
     EXPECT_EQ(acmStreamClose(h, 0), MMSYSERR_NOERROR);
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 const uint32_t kMinSourceBytes = 256;         // smallest input worth a call
-const uint32_t kMaxSourceBytes = 16u << 20;   // largest input recommended for one call
+const uint32_t kMaxSourceBytes = 4u << 20;    // largest input recommended for one call
 const uint32_t kPageSlack = 8192;             // room for the page that completes the estimate
 const uint32_t kDefaultHeaderBytes = 65536;   // header allowance when the format gives none
 const uint32_t kDefaultBytesPerSec = 16000;   // stream rate assumed when the format gives none
