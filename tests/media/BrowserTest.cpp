@@ -8,6 +8,8 @@
 #include <exdispid.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <stdio.h>
+#include <string>
 
 namespace {
 
@@ -300,6 +302,48 @@ TEST_F(Parent, BrowserWindowOpensOnceAndCloses)
     // A closed browser opens again.
     ASSERT_TRUE(browser.Create(m_hWnd, GetModuleHandleA(nullptr), BROWSER_WIDTH, BROWSER_HEIGHT));
     EXPECT_TRUE(browser.IsOpen());
+}
+
+std::string ReadReport()
+{
+    std::string text;
+    FILE* f = fopen("REPORT.log", "rb");
+    if (!f)
+        return text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    return text;
+}
+
+TEST_F(Parent, TheLiveControlReportsToTheSink)
+{
+    DeleteFileA("REPORT.log");
+    CBrowserWindow browser;
+    ASSERT_TRUE(browser.Create(m_hWnd, GetModuleHandleA(nullptr), BROWSER_WIDTH, BROWSER_HEIGHT));
+    // The game's own page, as the script builds its address, may be shown.
+    char folder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    char page[MAX_PATH + 32];
+    snprintf(page, sizeof(page), "file:///%s/Html/index.html", folder);
+    browser.Navigate("about:blank");
+    browser.Navigate(page);
+    browser.Navigate("file:///C:/windows/win.ini");
+    // The control asks before it goes: the refusal shows in the progress log.
+    DWORD start = GetTickCount();
+    while (ReadReport().find("win.ini") == std::string::npos && GetTickCount() - start < 5000) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Sleep(10);
+    }
+    std::string report = ReadReport();
+    EXPECT_NE(report.find("win.ini"), std::string::npos);
+    EXPECT_EQ(report.find("index.html"), std::string::npos) << report;
+    EXPECT_EQ(report.find("about:blank"), std::string::npos);
+    browser.Close();
 }
 
 TEST_F(Parent, BrowserWindowNeedsAParent)
