@@ -270,4 +270,17 @@ TEST(UpdResources, ManifestIconAndVersionAreJapanese)
 
   EXPECT_TRUE(FindResourceExA(exe, RT_VERSION, MAKEINTRESOURCEA(1), japanese) != NULL);
   FreeLibrary(exe);
+
+  // The UTF-8 resource script's Japanese text arrives intact.
+  std::string path = WindowsPath(ML_UPDATE_EXE);
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::string block(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, &block[0]));
+  char* description = NULL;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(&block[0], "\\StringFileInfo\\041103a4\\FileDescription",
+                             reinterpret_cast<void**>(&description), &length));
+  EXPECT_STREQ("Marrowlight アップデート", description);
 }
