@@ -1,6 +1,7 @@
 // Drives a codec the way the game's WAV source does: every step asks how much input yields one
-// block of output, reads that much of the "data" bytes (zero fill past their end, the whole
-// block still converted) and converts it; it stops when a step after the end yields nothing.
+// block of output, reads that much of the "data" bytes and converts what it read; once the data
+// has ended it converts a zero-filled block of the asked size; it stops when such a step yields
+// nothing.
 #pragma once
 
 #include <stdint.h>
@@ -58,8 +59,9 @@ inline bool DoStep(Stage& stage, const std::vector<uint8_t>& data, uint32_t at, 
     step->inputStart = at;
     step->inputBytes = got;
     step->output.assign(block, 0);
+    // What was read is converted; only once nothing is left is the whole zero block converted.
     uint32_t produced = 0;
-    if (!stage.convert(input.data(), want, step->output.data(), block, &produced))
+    if (!stage.convert(input.data(), got ? got : want, step->output.data(), block, &produced))
         return false;
     step->output.resize(produced);
     return true;
