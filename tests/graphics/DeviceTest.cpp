@@ -13,6 +13,8 @@
 #include "graphics/DisplaySetup.h"
 #include "graphics/SurfaceManager.h"
 #include "graphics/Texture.h"
+#include "shell/ArcFile.h"
+#include "shell/ArcWriter.h"
 #include "shell/Log.h"
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
@@ -702,4 +704,52 @@ TEST_F(DisplaySetupTest, FailedFullScreenStartGivesTheWindowItsStyleBack)
     EXPECT_EQ(nullptr, InitDisplay(&settings, wnd, menu, kBoxCaption));
     EXPECT_EQ(0, settings.DrawMode) << "No keeps the 3D mode and ends the set-up";
     EXPECT_EQ(1, msgboxShownCount());
+}
+
+TEST_F(DeviceWindow, Direct3DSnapshotIsBlackForTheFirstSecond)
+{
+    CDirect3D* d3d = Start<CDirect3D>();
+    if (!d3d->Init(wnd, GetModuleHandleA(nullptr), menu))
+        GTEST_SKIP() << "no Direct3D 8 here";
+    ASSERT_TRUE(d3d->InitWindowed());
+    d3d->Clear(RGB(255, 0, 0));
+    d3d->Present();
+    d3d->TakeSnapshot();
+    ASSERT_NE(nullptr, d3d->m_dibSnapshot.m_hDC);
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(d3d->m_dibSnapshot.m_hDC, 400, 300)) << "too soon after creation";
+    Sleep(SNAPSHOT_BLACK_MS + 100);
+    d3d->Present();
+    ASSERT_EQ(0xFF0000u, SettledPixel(400, 300, 0xFF0000u));
+    d3d->TakeSnapshot();
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(d3d->m_dibSnapshot.m_hDC, 400, 300)) << "the window's picture";
+    d3d->m_dibSnapshot.Release();
+}
+
+TEST_F(TextureDevice, ArchiveEntriesDecodeFromMemory)
+{
+    std::vector<uint32_t> px = fxPattern(70, 70, 16, true);
+    Bytes pad(333, 0x77);
+    Bytes png = fxMakePNG(70, 70, px, FX_PNG_RGBA);
+    CArcWriter writer;
+    ASSERT_TRUE(writer.Add("PAD.BIN", pad.data(), pad.size()));
+    ASSERT_TRUE(writer.Add("ENTRY.PNG", png.data(), png.size()));
+    ASSERT_TRUE(writer.Write("GRP.ARC"));
+    CArcFile archive;
+    ASSERT_TRUE(archive.Open("GRP.ARC"));
+    CTexture tex;
+    ASSERT_TRUE(tex.Load(&archive, dev, "ENTRY.PNG"));
+    EXPECT_EQ(1, tex.TileCount()) << "70 x 70 pads to one 128 x 128 tile";
+    IDirect3DTexture8* first = tex.FirstTile()->pTexture;
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(D3D_OK, first->LockRect(0, &lr, nullptr, D3DLOCK_READONLY));
+    int bad = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            uint32_t want = x < 70 && y < 70 ? px[y * 70 + x] : 0;
+            bad += reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] != want;
+        }
+    }
+    first->UnlockRect(0);
+    EXPECT_EQ(0, bad);
+    EXPECT_STREQ("ENTRY.PNG", tex.GetName());
 }
