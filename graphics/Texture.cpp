@@ -33,6 +33,11 @@ CTexture::~CTexture()
 
 void CTexture::Cleanup()
 {
+    // A lock left open would outlive its tiles and refuse every lock of the next Create.
+    if (m_bLocked && m_pFirst) {
+        m_pFirst->pTexture->UnlockRect(0);
+        m_bLocked = 0;
+    }
     while (m_pFirst) {
         TextureTile* tile = m_pFirst;
         m_pFirst = tile->pNext;
@@ -285,10 +290,14 @@ bool CTexture::Unlock()
     return true;
 }
 
-// Fills a one-tile texture of a 32-bit format.
+// Fills a one-tile texture; the value is one 32-bit pixel, so other formats are refused.
 bool CTexture::Fill(uint32_t value, RECT* rect)
 {
     if (!m_pFirst || m_bMultiTile)
+        return false;
+    D3DSURFACE_DESC desc;
+    if (m_pFirst->pTexture->GetLevelDesc(0, &desc) != D3D_OK ||
+        (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8))
         return false;
     RECT r = {0, 0, m_nWidth, m_nHeight};
     if (rect)

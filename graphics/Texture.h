@@ -41,6 +41,7 @@ public:
     void GetSize(int* width, int* height) override;
     bool Lock(const RECT* rect, void** pixels, int* pitch) override;
     bool Unlock() override;
+    // Releases every tile (an open lock is closed first); alpha is kept.
     void Cleanup();
 
     int TileCount() const;

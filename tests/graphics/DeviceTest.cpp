@@ -606,6 +606,13 @@ TEST_F(TextureDevice, OneTileTexturesFillAndLockWithOneShotDirtyRectangle)
     IDirect3DSurface8* s = tex.GetSurface();
     ASSERT_NE(nullptr, s);
     s->Release();
+    ASSERT_TRUE(tex.Lock(nullptr, &bits, &pitch));
+    ASSERT_TRUE(tex.Create(dev, 32, 32, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)) << "over a locked one";
+    EXPECT_TRUE(tex.Lock(nullptr, &bits, &pitch)) << "the old lock did not outlive its tile";
+    EXPECT_TRUE(tex.Unlock());
+    CTexture deep;
+    ASSERT_TRUE(deep.Create(dev, 64, 64, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED));
+    EXPECT_FALSE(deep.Fill(0, nullptr)) << "a 32-bit value does not fit a 16-bit pixel";
     tex.Cleanup();
     EXPECT_FALSE(tex.Unlock());
     EXPECT_EQ(nullptr, tex.GetSurface());
