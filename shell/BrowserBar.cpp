@@ -3,6 +3,7 @@
 
 #include "graphics/DIB32.h"
 #include "graphics/DisplayDevice.h"
+#include "graphics/Screen.h"
 #include "shell/App.h"
 #include "shell/Environment.h"
 #include "shell/MainWindow.h"
@@ -50,12 +51,12 @@ bool Fullscreen()
     return displayDevice && !displayDevice->m_bWindowed;
 }
 
-// The screen presents its whole picture (0, 0, 800, 600) here once the screen exists; until then
-// the device's own present stands for it.
 void PresentWholeScreen()
 {
-    if (displayDevice)
-        displayDevice->Present();
+    if (!mainScreen)
+        return;
+    RECT all = { 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT };
+    mainScreen->Present(&all);
 }
 
 HWND CreateBar(int top)

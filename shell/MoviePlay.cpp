@@ -3,6 +3,7 @@
 #include "shell/MovieManager.h"
 
 #include "graphics/DirectDraw.h"
+#include "graphics/Screen.h"
 #include "shell/App.h"
 #include "shell/Environment.h"
 #include "shell/GameState.h"
@@ -32,12 +33,12 @@ void SoundDriverStart(HWND window)
 {
 }
 
-// The screen presents its whole picture (0, 0, 800, 600) here once the screen exists; until then
-// the device's own present stands for it.
 void PresentWholeScreen()
 {
-    if (displayDevice)
-        displayDevice->Present();
+    if (!mainScreen)
+        return;
+    RECT all = { 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT };
+    mainScreen->Present(&all);
 }
 
 void EnableScreenModeItem(bool enable)

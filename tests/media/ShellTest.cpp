@@ -2,6 +2,7 @@
 // the display device's flags, the browser's bar and its buttons.
 #include "graphics/DirectDraw.h"
 #include "graphics/DisplayDevice.h"
+#include "graphics/Screen.h"
 #include "shell/App.h"
 #include "shell/BrowserWindow.h"
 #include "shell/Environment.h"
@@ -40,13 +41,20 @@ public:
 class CRecordingDevice : public CDisplayDevice {
 public:
     void OnMouseMove(WPARAM, LPARAM lParam) override { moves.push_back(HIWORD(lParam)); }
-    bool Present() override
+    std::vector<int> moves;
+};
+
+// A screen that only counts what it is asked to present.
+class CRecordingScreen : public CScreen {
+public:
+    bool Present(RECT* rect) override
     {
-        ++presents;
+        if (rect && rect->left == 0 && rect->top == 0 && rect->right == DISPLAY_WIDTH &&
+            rect->bottom == DISPLAY_HEIGHT)
+            ++wholePresents;
         return true;
     }
-    std::vector<int> moves;
-    int presents = 0;
+    int wholePresents = 0;
 };
 
 // The menu's first two popups as the resources have them: item 0 of each is what the movie and
@@ -79,6 +87,7 @@ protected:
         mainMenu = MakeMenu();
         m_device = new CRecordingDevice;
         displayDevice = m_device;
+        mainScreen = &m_screen;
         DrawMode = 0;
         VolumeBGM = 127;
         memset(&gameState, 0, sizeof(gameState));
@@ -89,6 +98,7 @@ protected:
         CloseBrowser();
         CleanupMovieManager();
         displayDevice = nullptr;
+        mainScreen = nullptr;
         delete m_device;
         DestroyMenu(mainMenu);
         mainMenu = nullptr;
@@ -97,6 +107,7 @@ protected:
     }
 
     CRecordingDevice* m_device = nullptr;
+    CRecordingScreen m_screen;
 };
 
 TEST_F(Shell, MissingMovieReturnsToTheGame)
@@ -144,8 +155,10 @@ TEST_F(Shell, TwoDimensionalModeRebuildsItsSurfacesWhereTheWindowIs)
     EXPECT_EQ(dd->m_bMovie, 1);
     // The player drags the window while the movie plays.
     SetWindowPos(mainWnd, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int presents = m_screen.wholePresents;
     EXPECT_TRUE(StopMovie());
     EXPECT_EQ(dd->m_bReady, 1);
+    EXPECT_EQ(m_screen.wholePresents, presents + 1);
     EXPECT_EQ(dd->m_bMovie, 0);
     EXPECT_EQ(dd->m_bCenterWindow, 1);
     RECT rc;
@@ -257,7 +270,7 @@ TEST_F(Shell, BrowserOpensOnceWithItsBarAndCloses)
     ASSERT_TRUE(PeekMessageA(&msg, mainWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(LOWORD(msg.wParam), CMD_CLOSE_BROWSER);
 
-    int presents = m_device->presents;
+    int presents = m_screen.wholePresents;
     EXPECT_TRUE(CloseBrowser());
     EXPECT_EQ(browserWindow, nullptr);
     EXPECT_EQ(browserBtnWnd, nullptr);
@@ -265,7 +278,7 @@ TEST_F(Shell, BrowserOpensOnceWithItsBarAndCloses)
     EXPECT_STREQ(browserUrl, "");
     EXPECT_EQ(m_device->m_bBrowser, 0);
     EXPECT_FALSE(ItemGreyed(0, 0));
-    EXPECT_GT(m_device->presents, presents);
+    EXPECT_EQ(m_screen.wholePresents, presents + 1);
     WNDCLASSA wc;
     EXPECT_FALSE(GetClassInfoA(appInstance, kBrowserBarClass, &wc));
     // Closing a closed browser only empties the address and enables the item.
