@@ -116,11 +116,19 @@ class Session:
             data = f.read().decode('utf-8', 'replace')
         return [decode_trace(m) for m in re.findall(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"', data)]
 
+    def windows(self):
+        """The program's own visible windows (Wine marks them with its process id)."""
+        return xdo('search', '--onlyvisible', '--pid', str(self.proc.pid))
+
+    def boxes(self):
+        return xdo('search', '--all', '--onlyvisible', '--pid', str(self.proc.pid),
+                   '--name', '^' + re.escape(CAPTION) + '$')
+
     def next_box(self):
         deadline = time.time() + WAIT
         while time.time() < deadline:
             texts = self.texts()
-            boxes = xdo('search', '--onlyvisible', '--name', '^' + re.escape(CAPTION) + '$')
+            boxes = self.boxes()
             if len(texts) > self.seen and boxes:
                 self.seen += 1
                 return texts[self.seen - 1], boxes[0]
@@ -133,14 +141,14 @@ class Session:
         for _ in range(20):
             xdo('key', '--window', window, key)
             time.sleep(0.25)
-            if window not in xdo('search', '--onlyvisible', '--name', '^' + re.escape(CAPTION) + '$'):
+            if window not in self.boxes():
                 return
         raise AssertionError('the box did not close')
 
     def dialog(self):
         deadline = time.time() + WAIT
         while time.time() < deadline:
-            for w in xdo('search', '--onlyvisible', '--name', '.'):
+            for w in self.windows():
                 name = subprocess.run(['xdotool', 'getwindowname', w], stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace').strip()
                 if name and name != CAPTION and name != 'Default IME':
@@ -157,13 +165,16 @@ class Session:
                         subprocess.run(['xdotool', 'getwindowgeometry', '--shell', w],
                                        stdout=subprocess.PIPE).stdout.decode().split())
         x, y = int(geometry['X']), int(geometry['Y'])
+        # One click on the tree's top item gives the tree the focus; the keys go to the dialog
+        # itself, so another program's window cannot take them.
+        xdo('windowraise', w)
         xdo('mousemove', str(x + 80), str(y + 73), 'click', '1')
         time.sleep(0.5)
-        xdo('key', 'Home')
+        xdo('key', '--window', w, 'Home')
         time.sleep(1.2)
-        xdo('type', '--delay', '40', name)
+        xdo('type', '--window', w, '--delay', '40', name)
         time.sleep(0.8)
-        xdo('key', 'Return')
+        xdo('key', '--window', w, 'Return')
 
     def cancel_dialog(self):
         w = self.dialog()
@@ -171,7 +182,7 @@ class Session:
         for _ in range(20):
             xdo('key', '--window', w, 'Escape')
             time.sleep(0.25)
-            if w not in xdo('search', '--onlyvisible', '--name', '.'):
+            if w not in self.windows():
                 return
         raise AssertionError('the folder dialog did not close')
 
