@@ -201,13 +201,15 @@ class Session:
             raise AssertionError('exit code %d' % code)
 
 
-def make_case(work, name, game=None):
-    """A package folder holding the program and new files, an installed game (in the case's
-    folder unless told), and a third folder that the program is started from."""
+def make_case(work, name, place):
+    """A package folder holding the program and new files, an installed game, and a third folder
+    that the program is started from; place may name the game folder ('game', a path) and the
+    package folder ('pkg', a name)."""
     root = os.path.join(work, name)
     shutil.rmtree(root, ignore_errors=True)
-    pkg, elsewhere = (os.path.join(root, d) for d in ('pkg', 'elsewhere'))
-    game = game or os.path.join(root, 'game')
+    pkg = os.path.join(root, place.get('pkg', 'pkg'))
+    elsewhere = os.path.join(root, 'elsewhere')
+    game = place.get('game') or os.path.join(root, 'game')
     shutil.rmtree(game, ignore_errors=True)
     marker = os.path.join(root, 'planted-ran.txt')
     for f in ('new.txt', 'newer.txt'):
@@ -247,8 +249,8 @@ def expect_untouched(game):
     assert read(os.path.join(game, 'newer.txt')) == 'game newer.txt'
 
 
-def run_case(exe, work, name, value, steps, check, spoil=None, game=None):
-    root, pkg, game, elsewhere, marker = make_case(work, name, game)
+def run_case(exe, work, name, value, steps, check, spoil, place):
+    root, pkg, game, elsewhere, marker = make_case(work, name, place)
     shutil.copy(exe, pkg)
     if spoil:
         spoil(root, game)
@@ -296,6 +298,7 @@ def main():
 
     cases = [
         ('registry', in_game, [(asked_game, OK), (DONE, OK)], expect_updated, None),
+        ('registry-japanese', in_game, [(asked_game, OK), (DONE, OK)], expect_updated, None),
         ('browse', None, [(NO_INFO, OK), ('browse',), (asked_desktop, OK), (DONE, OK)], expect_updated, None),
         ('question-cancelled', None, [(NO_INFO, CANCEL), (NOT_FOUND, OK)], expect_untouched, None),
         ('dialog-cancelled', None, [(NO_INFO, OK), ('browse-cancel',), (NOT_FOUND, OK)], expect_untouched, None),
@@ -309,8 +312,13 @@ def main():
         ('confirm-cancelled', in_game, [(asked_game, CANCEL), (CANCELLED, OK)], expect_untouched, None),
         ('copy-failed', in_game, [(asked_game, OK), (FAILED, OK)], expect_partial, clash),
     ]
-    # The dialog is answered on a folder of the Desktop, which holds the same at any build path.
-    desktop_games = {'browse': os.path.join(os.environ['HOME'], 'ml-update-game')}
+    places = {
+        # The dialog is answered on a folder of the Desktop, which is the same at any build path.
+        'browse': {'game': os.path.join(os.environ['HOME'], 'ml-update-game')},
+        # Shift-JIS names whose last byte is a backslash byte (表 95 5C, ソ 83 5C).
+        'registry-japanese': {'game': os.path.join(work, 'registry-japanese', 'ゲーム表'),
+                              'pkg': 'アップデートソ'},
+    }
     only = os.environ.get('ML_UPDATE_GUI_CASE')
     failures = 0
     try:
@@ -318,7 +326,7 @@ def main():
             if only and name != only:
                 continue
             try:
-                run_case(exe, work, name, value, steps, check, spoil, desktop_games.get(name))
+                run_case(exe, work, name, value, steps, check, spoil, places.get(name, {}))
                 print('ok   ' + name, flush=True)
             except AssertionError as e:
                 failures += 1
