@@ -3,11 +3,13 @@
 #include "graphics/DisplayDevice.h"
 #include "resources/game/resource.h"
 #include "shell/App.h"
+#include "shell/BrowserWindow.h"
 #include "shell/Environment.h"
 #include "shell/FrameLoop.h"
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/InputRoute.h"
+#include "shell/MovieManager.h"
 #include "shell/MsgBox.h"
 #include "shell/PathUtil.h"
 #include "shell/Settings.h"
@@ -33,6 +35,7 @@ const char kTextReturnTitleFailed[] = "タイトル画面の復旧に失敗し�
 const char kTextModeSwitchFailed[] = "画面モードの切り替えに失敗しました。\n画面モードの復旧を試みます。";
 const char kTextModeRestoreFailed[] = "画面モードの復旧に失敗しました。";
 const char kTextRecoverFailed[] = "アプリケーションの復旧に失敗しました。";
+const char kTextBrowserFailed[] = "ウェブブラウザの表示に失敗しました。";
 const char kSettingsProgram[] = "sysconfig.exe";
 const char kSettingsRunParameters[] = "sysconfig.exe -RUN";
 
@@ -67,9 +70,8 @@ InputSituation Situation()
 void Carry(HWND window, const InputRoute& route, int key)
 {
     int a = route.actions;
-    if (a & ACT_STOP_MOVIE) {
-        // The movie player stops the movie here.
-    }
+    if (a & ACT_STOP_MOVIE)
+        StopMovieOrQuit(window);
     if (a & ACT_SKIP_OFF)
         SkipModeOff();
     if (a & ACT_AUTO_OFF)
@@ -161,8 +163,11 @@ LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
     case CMD_OPEN_BROWSER:
+        if (!OpenBrowser())
+            DeviceMessageBox(kTextBrowserFailed, MB_ICONERROR);
+        return 0;
     case CMD_CLOSE_BROWSER:
-        // The web browser window opens and closes here.
+        CloseBrowser();
         return 0;
     case ID_SCREEN_MODE:
         OnScreenModeCommand(window);
@@ -191,9 +196,8 @@ LRESULT OnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     // Without a display device (a failed start) the window closes at once.
     if (!displayDevice || AskYesNo(kTextQuit))
         return DefWindowProcA(window, message, wParam, lParam);
-    if (gameState.mode == GAMEMODE_MOVIE) {
-        // The movie player stops the movie here.
-    }
+    if (gameState.mode == GAMEMODE_MOVIE)
+        StopMovieOrQuit(window);
     return 0;
 }
 
@@ -231,10 +235,15 @@ LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The low four bits of the command are the system's own.
+    bool windowMovie = gameState.mode == GAMEMODE_MOVIE && ScreenMode == 0 && movieManager;
     switch (wParam & 0xFFF0) {
     case SC_MINIMIZE:
+        if (windowMovie)
+            movieManager->Pause();
+        break;
     case SC_RESTORE:
-        // A movie playing in the window mode pauses and runs again here.
+        if (windowMovie)
+            movieManager->Run();
         break;
     case SC_KEYMENU:
     case SC_MONITORPOWER:
@@ -338,7 +347,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         // stays with the shell, so no other process can hand the game a pointer.
         return 0;
     case WM_APP_MOVIE:
-        // The movie player's events are taken here.
+        if (gameState.mode == GAMEMODE_MOVIE && movieManager) {
+            int event = movieManager->CheckEvent();
+            if (event == MOVIE_EVENT_COMPLETE || event == MOVIE_EVENT_ABORTED)
+                StopMovieOrQuit(window);
+        }
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -388,9 +401,16 @@ int OnActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     appActive = (int)wParam;
-    if (!DeviceReady())
+    bool movie = gameState.mode == GAMEMODE_MOVIE;
+    // The 2D emulation mode gives its surfaces up while a movie plays.
+    if (!DeviceReady() && !(movie && DrawMode == 1 && displayDevice))
         return true;
+    bool fullscreenMovie = movie && ScreenMode != 0 && movieManager;
     if (!wParam) {
+        if (fullscreenMovie) {
+            movieManager->Pause();
+            movieManager->Stop();
+        }
         // The 3D screen saves its pages here.
         // Ctrl's key-up will not arrive once the game is inactive.
         if (IsKeyHeld(VK_CONTROL))
@@ -402,6 +422,8 @@ bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         AppMessageBox(window, kText256Colours, MB_ICONINFORMATION);
         return true;
     }
+    if (fullscreenMovie && !StopMovie())
+        return false;
     // The 3D screen releases its page textures here, and creates them again after the device.
     if (!displayDevice->OnActivateApp(wParam, lParam))
         return false;
@@ -421,7 +443,13 @@ bool ChangeScreenMode()
         return false;
     Sleep(kQuietMs);
     // The 3D screen creates its pages again and clears pages 1 and 2 here, the 2D screen
-    // presents the whole frame; the browser takes the new height.
+    // presents the whole frame.
+    if (displayDevice->m_bBrowser) {
+        bool fullscreen = !displayDevice->m_bWindowed;
+        if (fullscreen)
+            displayDevice->OnMouseMove(0, MAKELPARAM(0, 0));   // the bar stays over the browser
+        MoveBrowser(fullscreen);
+    }
     ScreenMode = ScreenMode == 0 ? 1 : 0;
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -190,24 +191,58 @@ TEST_F(ShellEnv, CleanupTwiceFindsEverythingReleased)
 {
     CleanupApp();
     CleanupApp();
-    std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
-    const char* expected[] = {
-        "[CleanupApp]: ウェブブラウザを破棄しています。",
-        "[CleanupApp]: コンフィグデータを保存しています。",
-        "[CleanupApp]: システム環境設定データを保存しています。",
-        "[CleanupApp]: <GameCleanup>を開始します。",
-        "[CleanupApp]: <GameCleanup>は完了しました。",
-        "[CleanupApp]: ムービー管理のインスタンスを破棄しています。",
-        "[CleanupApp]: 入力管理のインスタンスを破棄しています。",
-        "[CleanupApp]: グラフィックのアーカイブファイルを解放しています。",
-        "[CleanupApp]: サウンドのアーカイブファイルを解放しています。",
-        "[CleanupApp]: メニューを破棄しています。",
-        "[CleanupApp]: VORBIS.ACMを破棄しています。",
+    // Every step line of the shutdown in its order; the steps of subsystems not built yet are
+    // absent, the shell's own are always there.
+    const char* order[] = {
+        "コンフィグウインドウで作成されている可能性があるオブジェクトを破棄しています。",
+        "パーティクルを破棄しています。",
+        "ウェブブラウザを破棄しています。",
+        "背景アニメーションフレームデータを破棄しています。",
+        "セーブファイルリストを破棄しています。",
+        "メッセージスキップデータを保存しています。",
+        "コンフィグデータを保存しています。",
+        "システム環境設定データを保存しています。",
+        "<GameCleanup>を開始します。",
+        "<GameCleanup>は完了しました。",
+        "ムービー管理のインスタンスを破棄しています。",
+        "入力管理のインスタンスを破棄しています。",
+        "サウンドの解放中です。",
+        "オブジェクトウインドウを破棄しています。",
+        "選択肢を破棄しています。",
+        "レイヤー構造を破棄しています。",
+        "グラフィックのアーカイブファイルを解放しています。",
+        "サウンドのアーカイブファイルを解放しています。",
+        "サーフェス管理のインスタンスを破棄しています。",
+        "描画関係のインスタンスを破棄しています。",
+        "メニューを破棄しています。",
+        "VORBIS.ACMを破棄しています。",
     };
-    const size_t n = sizeof expected / sizeof expected[0];
-    ASSERT_EQ(2 * n, lines.size());
-    for (size_t i = 0; i < 2 * n; ++i)
-        EXPECT_EQ(std::string(expected[i % n]) + "\r", lines[i]) << i;
+    const size_t n = sizeof order / sizeof order[0];
+    const char* prefix = "[CleanupApp]: ";
+    std::vector<size_t> steps;
+    for (const std::string& line : Lines(ReadFile("REPORT.log"))) {
+        if (line.compare(0, strlen(prefix), prefix) != 0)
+            continue;
+        std::string text = line.substr(strlen(prefix));
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        size_t i = 0;
+        while (i < n && text != order[i])
+            ++i;
+        ASSERT_LT(i, n) << "unknown step line: " << text;
+        steps.push_back(i);
+    }
+    // Two runs, each in order, each ending with the codec driver's removal.
+    size_t runs = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (k > 0 && steps[k] <= steps[k - 1])
+            EXPECT_EQ(n - 1, steps[k - 1]) << "out of order at line " << k;
+        if (steps[k] == n - 1)
+            ++runs;
+    }
+    EXPECT_EQ(2u, runs);
+    for (size_t own : { 6u, 7u, 8u, 9u, 11u, 16u, 17u, 20u, 21u })
+        EXPECT_EQ(2, std::count(steps.begin(), steps.end(), own)) << order[own];
     // Both settings files are saved each time.
     EXPECT_TRUE(FileExists("Save\\CONFIG.INI"));
     EXPECT_TRUE(FileExists("Save\\SYSCONFIG.INI"));

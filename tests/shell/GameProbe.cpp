@@ -1,6 +1,8 @@
 // mlprobe: looks at the running game program from outside, the way a player's desktop sees it,
 // for the GUI test scripts. Prints UTF-8 lines; exits 0 on success, 1 on a time-out or failure.
 //   mlprobe wait MS             the main window exists and is visible
+//   mlprobe ready MS            the set-up is over: the window is visible, no box is shown and
+//                               the message loop answers
 //   mlprobe gone MS             the main window no longer exists
 //   mlprobe info                caption, client size, menu, menu items, iconic
 //   mlprobe box MS              a message box or dialog is shown: its title and texts
@@ -114,6 +116,9 @@ int Info()
     HMENU menu = GetMenu(w);
     printf("caption=%s\n", Utf8(text).c_str());
     printf("client=%ldx%ld\n", rc.right - rc.left, rc.bottom - rc.top);
+    POINT origin = { 0, 0 };
+    ClientToScreen(w, &origin);
+    printf("origin=%ld,%ld\n", origin.x, origin.y);
     printf("window=%ld,%ld,%ldx%ld\n", wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top);
     printf("screen=%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     printf("menu=%d\n", menu ? 1 : 0);
@@ -181,6 +186,19 @@ int main(int argc, char** argv)
     int ms = argc > 2 ? atoi(argv[2]) : 0;
     if (!strcmp(cmd, "wait"))
         return WaitFor(ms, [] { HWND w = GameWindow(); return w && IsWindowVisible(w); }) ? 0 : 1;
+    if (!strcmp(cmd, "ready")) {
+        // Twice in a row, a little apart: a set-up step between two boxes does not count.
+        int calm = 0;
+        bool ok = WaitFor(ms, [&] {
+            HWND w = GameWindow();
+            DWORD_PTR r;
+            bool answers = w && IsWindowVisible(w) && !ShownBox()
+                && SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &r);
+            calm = answers ? calm + 1 : 0;
+            return calm >= 6;
+        });
+        return ok ? 0 : 1;
+    }
     if (!strcmp(cmd, "gone"))
         return WaitFor(ms, [] { return GameWindow() == nullptr; }) ? 0 : 1;
     if (!strcmp(cmd, "info"))

@@ -210,3 +210,56 @@ TEST_F(MainWindowTest, CommentDialogCutsAtFortyBytesOnACharacterBoundary)
     EXPECT_EQ("old", RunCommentDialog("old", "new title", IDCANCEL));
     EXPECT_EQ("表示", RunCommentDialog("old", "表示", IDOK));
 }
+
+TEST(GameResources, MenuAcceleratorStringsIconDialogs)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
+    ASSERT_NE(nullptr, menu);
+    struct Item { int menu; int pos; UINT id; const char* text; };
+    const Item items[] = {
+        { 0, 0, ID_RETURN_TITLE, "タイトル画面へ戻る(&R)" },
+        { 0, 2, ID_EXIT, "終了(&X) Alt+F4" },
+        { 1, 0, ID_SCREEN_MODE, "スクリーンモード切り替え(&T) Alt+Enter" },
+        { 1, 1, ID_SYSCONFIG, "システム環境設定(&S)" },
+        { 2, 0, ID_VERSION, "バージョン情報(&A)" },
+    };
+    const char* tops[] = { "ファイル(&F)", "設定(&C)", "ヘルプ(&H)" };
+    ASSERT_EQ(3, GetMenuItemCount(menu));
+    char text[128];
+    for (int i = 0; i < 3; ++i) {
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(tops[i], text);
+    }
+    EXPECT_EQ(3, GetMenuItemCount(GetSubMenu(menu, 0)));
+    EXPECT_EQ(MF_SEPARATOR, GetMenuState(GetSubMenu(menu, 0), 1, MF_BYPOSITION) & MF_SEPARATOR);
+    for (const Item& it : items) {
+        HMENU sub = GetSubMenu(menu, it.menu);
+        EXPECT_EQ(it.id, GetMenuItemID(sub, it.pos)) << it.text;
+        GetMenuStringA(sub, it.pos, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(it.text, text);
+    }
+    DestroyMenu(menu);
+
+    // Alt+Enter is the only accelerator: the screen-mode switch.
+    HACCEL accel = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATOR));
+    ASSERT_NE(nullptr, accel);
+    ACCEL entries[4];
+    ASSERT_EQ(1, CopyAcceleratorTableA(accel, entries, 4));
+    EXPECT_EQ(VK_RETURN, entries[0].key);
+    EXPECT_EQ(ID_SCREEN_MODE, entries[0].cmd);
+    EXPECT_EQ(FVIRTKEY | FALT, entries[0].fVirt & (FVIRTKEY | FALT | FCONTROL | FSHIFT));
+
+    for (UINT id : { IDS_CLASS_NAME, IDS_CAPTION, IDS_MUTEX_NAME }) {
+        ASSERT_GT(LoadStringA(instance, id, text, sizeof text), 0);
+        EXPECT_STREQ("Marrowlight", text);
+    }
+    EXPECT_NE(nullptr, LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN)));
+    // Japanese resources, so that a Japanese system shows them without any fallback.
+    EXPECT_NE(nullptr, FindResourceExA(instance, (LPCSTR)RT_MENU, MAKEINTRESOURCEA(IDR_MAINMENU),
+                                       MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)));
+    EXPECT_NE(nullptr, FindResourceExA(instance, (LPCSTR)RT_DIALOG, MAKEINTRESOURCEA(IDD_VERSION),
+                                       MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)));
+    EXPECT_NE(nullptr, FindResourceExA(instance, (LPCSTR)RT_DIALOG, MAKEINTRESOURCEA(IDD_COMMENT),
+                                       MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)));
+}

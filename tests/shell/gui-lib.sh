@@ -86,6 +86,15 @@ answer() { # KEY
   fail "the box did not close after $1"
 }
 
+# The close box after the quiet first second: the quit question, answered Yes.
+quit_game() {
+  sleep 1.1
+  probe post 0x0010 0 0 || fail "post WM_CLOSE"
+  expect_box "本当に終了しますか？"
+  answer y
+  game_wait_exit 20
+}
+
 # REPORT.log and ERRORLOG.TXT as UTF-8 without carriage returns.
 log_text() { # FILE
   [ -f "$1" ] || return 0

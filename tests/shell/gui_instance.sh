@@ -8,7 +8,7 @@ game_folder "$G"
 mkdir -p "$O"
 
 game_start "$G/Marrowlight.exe" "$O"
-probe wait 15000 || fail "the main window did not appear"
+probe ready 20000 || fail "the main window did not appear"
 first=$GAME_PID
 # The running game's logs, with a line of our own to see whether anything empties them.
 echo "marker" >> "$G/REPORT.log"
@@ -30,10 +30,7 @@ GAME_PID=$first
 [ -z "$(ls -A "$O")" ] || fail "files written in the caller's folder: $(ls -A "$O")"
 [ -d "$G/Save" ] || fail "no Save folder in the program's folder"
 
-sleep 1
-probe post 0x0010 0 0 || fail "post WM_CLOSE"
-if probe box 1500 >/dev/null; then answer y; fi
-game_wait_exit 20
+quit_game
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 log_text "$G/REPORT.log" | tail -1 | grep -qxF "システムは正常に終了しました。" || fail "no closing line in the program's REPORT.log"
 [ -z "$(ls -A "$O")" ] || fail "files written in the caller's folder: $(ls -A "$O")"

@@ -27,12 +27,9 @@ folder_of_length() { # N
 ok=$(folder_of_length 216)
 game_folder "$ok"
 game_start "$ok/Marrowlight.exe"
-probe wait 15000 || fail "216 characters: the main window did not appear"
+probe ready 20000 || fail "216 characters: the main window did not appear"
 [ -f "$ok/REPORT.log" ] && [ -d "$ok/Save" ] || fail "216 characters: no logs or Save folder"
-sleep 1
-probe post 0x0010 0 0
-if probe box 1500 >/dev/null; then answer y; fi
-game_wait_exit 20
+quit_game
 [ "$GAME_RC" = 0 ] || fail "216 characters: exit code $GAME_RC"
 
 long=$(folder_of_length 217)

@@ -25,10 +25,7 @@ game_wait_exit 15
 game_start "$G/Marrowlight.exe"
 expect_box "ファイルの書き込みができません。"
 answer y
-probe wait 15000 || fail "Yes: the main window did not appear"
-sleep 1
-probe post 0x0010 0 0
-if probe box 1500 >/dev/null; then answer y; fi
-game_wait_exit 20
+probe ready 20000 || fail "Yes: the main window did not appear"
+quit_game
 [ "$GAME_RC" = 0 ] || fail "Yes: exit code $GAME_RC"
 echo "PASS"

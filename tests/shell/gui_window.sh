@@ -7,41 +7,30 @@ G=$WORK/game
 game_folder "$G"
 
 game_start "$G/Marrowlight.exe"
-probe wait 15000 || fail "the main window did not appear"
+probe ready 20000 || fail "the main window did not appear"
 info=$(probe info)
 echo "$info" | sed 's/^/   /'
 field() { echo "$info" | sed -n "s/^$1=//p"; }
 [ "$(field caption)" = Marrowlight ] || fail "caption"
 [ "$(field iconic)" = 0 ] || fail "the window starts minimised"
 
-# The display device attaches the menu; the window has room for it from the start.
-menu_h=19
-if [ "$(field menu)" = 1 ]; then
-  [ "$(field client)" = 800x600 ] || fail "client area $(field client), want 800x600 under the menu"
-  echo "$info" | grep -qF 'menu0=ファイル(&F)' || fail "menu ファイル"
-  echo "$info" | grep -qF 'menu0.0=40009 タイトル画面へ戻る(&R)' || fail "menu item 40009"
-  echo "$info" | grep -qF 'menu0.2=40002 終了(&X) Alt+F4' || fail "menu item 40002"
-  echo "$info" | grep -qF 'menu1.0=40001 スクリーンモード切り替え(&T) Alt+Enter' || fail "menu item 40001"
-  echo "$info" | grep -qF 'menu1.1=40007 システム環境設定(&S)' || fail "menu item 40007"
-  echo "$info" | grep -qF 'menu2.0=40003 バージョン情報(&A)' || fail "menu item 40003"
-  shot_h=600
-else
-  note "no display device yet: no menu bar, its room is client area"
-  [ "$(field client)" = "800x$((600 + menu_h))" ] || fail "client area $(field client)"
-  shot_h=$((600 + menu_h))
-fi
+# The display device attaches the menu (its items are checked in-process by test_shell_window:
+# menus belong to their process).
+[ "$(field menu)" = 1 ] || fail "no menu bar"
+[ "$(field client)" = 800x600 ] || fail "client area $(field client), want 800x600 under the menu"
 # Centred on the 1024x768 screen.
 read -r wx wy ww wh < <(field window | tr ',x' '  ')
 screen=$(field screen)
 sw=${screen%x*}; sh=${screen#*x}
 [ "$wx" = $(((sw - ww) >> 1)) ] && [ "$wy" = $(((sh - wh) >> 1)) ] || fail "not centred: $(field window)"
 
-# A screenshot of the window's X drawable: the client area.
-xid=$(xdotool search --name '^Marrowlight$' | head -1)
-import -window "$xid" "$WORK/window.png"
+# A screenshot of the client area, cut from the screen where the window says it is.
+read -r ox oy < <(field origin | tr ',' ' ')
+import -window root -crop "800x600+$ox+$oy" +repage "$WORK/window.png"
 size=$(identify -format '%wx%h' "$WORK/window.png")
 note "screenshot $WORK/window.png: $size"
-[ "$size" = "800x$shot_h" ] || fail "screenshot size $size"
+[ "$size" = 800x600 ] || fail "screenshot size $size"
+xid=$(xdotool search --name '^Marrowlight$' | head -1)
 
 # The version box (menu 40003), after the quiet first second.
 sleep 1.2
@@ -49,12 +38,15 @@ probe post 0x0111 40003 0 || fail "post 40003"
 expect_box "バージョン情報" "Marrowlight" "version 1.01"
 answer Return
 
-# The close box.
-probe post 0x0010 0 0 || fail "post WM_CLOSE"
-if [ "$(field menu)" = 1 ]; then
-  expect_box "本当に終了しますか？"
-  answer y
-fi
+# Esc asks whether to quit: No goes on; the menu's exit asks again: Yes ends the game.
+xdotool windowfocus "$xid" 2>/dev/null || true
+xdotool key Escape
+expect_box "本当に終了しますか？"
+answer n
+probe ready 5000 || fail "No did not go on"
+probe post 0x0111 40002 0 || fail "post 40002"
+expect_box "本当に終了しますか？"
+answer y
 game_wait_exit 20
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 
