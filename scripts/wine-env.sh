@@ -19,16 +19,18 @@ ASOUND
 fi
 
 ml_wine_prefix() { # creates and configures the prefix once
-  [ -f "$WINEPREFIX/.ml-ready-v1" ] && return 0
+  [ -f "$WINEPREFIX/.ml-ready-v2" ] && return 0
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
+  # A crashing test program must fail, not wait behind Wine's crash dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Direct3D' /v VideoMemorySize /t REG_SZ /d 128 /f >/dev/null 2>&1
   local face
   for face in "ＭＳ ゴシック" "ＭＳ Ｐゴシック" "MS Gothic" "MS PGothic" "ＭＳ 明朝" "MS Mincho"; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "IPAGothic" /f >/dev/null 2>&1
   done
   wineserver -w
-  touch "$WINEPREFIX/.ml-ready-v1"
+  touch "$WINEPREFIX/.ml-ready-v2"
 }
 
 ml_start_wineserver() { # persistent server; its service processes must not hold the caller's pipes
