@@ -251,6 +251,25 @@ std::string WindowsPath(const char* unixPath)
 
 }  // namespace
 
+TEST(UpdResources, ThirtyTwoBitGuiProgram)
+{
+  HANDLE file = CreateFileA(WindowsPath(ML_UPDATE_EXE).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                            OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  char head[4096];
+  DWORD got = 0;
+  ::ReadFile(file, head, sizeof(head), &got, NULL);
+  CloseHandle(file);
+  ASSERT_GE(got, sizeof(IMAGE_DOS_HEADER));
+  const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(head);
+  ASSERT_EQ(IMAGE_DOS_SIGNATURE, dos->e_magic);
+  ASSERT_LE(dos->e_lfanew + sizeof(IMAGE_NT_HEADERS32), got);
+  const IMAGE_NT_HEADERS32* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(head + dos->e_lfanew);
+  EXPECT_EQ(IMAGE_NT_SIGNATURE, nt->Signature);
+  EXPECT_EQ(IMAGE_FILE_MACHINE_I386, nt->FileHeader.Machine);
+  EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, nt->OptionalHeader.Subsystem);
+}
+
 TEST(UpdResources, ManifestIconAndVersionAreJapanese)
 {
   HMODULE exe = LoadLibraryExA(WindowsPath(ML_UPDATE_EXE).c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
