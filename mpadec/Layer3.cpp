@@ -193,7 +193,7 @@ static void mpaL3ScaleFactorsMpeg2(int ch)
 }
 
 // ---- Huffman decoding -------------------------------------------------------------------
-static int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
+int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 {
     const MpaHuffDesc& d = mpaHuffDesc[table];
     if (d.kind == 0 || from >= to) {
@@ -236,7 +236,7 @@ static int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 }
 
 // Returns the lines up to the last non-zero quadruple.
-static int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
+int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
 {
     int quads = lines / 4;
     int last = 0;

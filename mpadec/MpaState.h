@@ -109,8 +109,9 @@ extern MpaDecoder mpaState;
 // Four floats handled together; plain GCC vector extensions, so the same code builds for
 // every target (without SIMD units the compiler splits them into scalar operations).
 typedef float MpaV4 __attribute__((vector_size(16), aligned(4), may_alias));
-inline MpaV4 mpaLoad4(const float* p) { return *reinterpret_cast<const MpaV4*>(p); }
-inline void mpaStore4(float* p, MpaV4 v) { *reinterpret_cast<MpaV4*>(p) = v; }
+// (Macros, not functions: a function returning a vector has no fixed ABI without SSE.)
+#define mpaLoad4(p) (*reinterpret_cast<const MpaV4*>(p))
+#define mpaStore4(p, v) (*reinterpret_cast<MpaV4*>(p) = (v))
 
 // ---- tables (Tables.cpp) ------------------------------------------------------------------
 extern const int32_t mpaBitrateTable[2][3][16];
@@ -234,6 +235,12 @@ void mpaSynthMono(const float* input, int16_t* pcm, int blocks);
 void mpaSynthDual(const float* input, int16_t* pcm, int blocks);
 void mpaL3SynthMono(const float* input, int16_t* pcm);
 void mpaL3SynthDual(const float* input, int16_t* pcm, int channel);
+
+// Layer III bitstream steps (on the static reader): a region of big-value pairs (1 when the
+// reader overran its end) and the count1 quadruples (returns the lines up to the last non-zero one).
+int mpaL3HuffBigValues(int32_t* q, int from, int to, int table);
+int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB);
+void mpaL3DecodeGranule(int16_t* pcm, int gr, int slot, int& bitPos);
 
 // Layer III reconstruction
 int mpaL3Dequantize(const int32_t* quant, float* spectrum, int* nonzero, const int32_t* scalefac,

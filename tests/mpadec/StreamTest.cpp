@@ -1,0 +1,104 @@
+// Finding the first frame the way the sound source does, and whole streams through the
+// decoder's interface.
+#include <gtest/gtest.h>
+
+#include "tests/mpadec/MpaWriter.h"
+#include "tools/mpadec/MpaFile.h"
+
+#include <string.h>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Id3v2(int totalBytes)
+{
+    std::vector<uint8_t> tag(size_t(totalBytes), 0);
+    memcpy(tag.data(), "ID3\x03\x00\x00", 6);
+    int size = totalBytes - 10;
+    tag[6] = uint8_t((size >> 21) & 0x7F);
+    tag[7] = uint8_t((size >> 14) & 0x7F);
+    tag[8] = uint8_t((size >> 7) & 0x7F);
+    tag[9] = uint8_t(size & 0x7F);
+    return tag;
+}
+
+TEST(MpaStream, TagsAndGarbageAroundTheFrames)
+{
+    std::vector<uint8_t> frames = mpawrStream(MPAWR_LAYER1_STEREO, 4, 21);
+    struct Case { const char* name; int id3v2; int garbage; bool id3v1; bool found; size_t start; } cases[] = {
+        {"raw", 0, 0, false, true, 0},
+        {"ID3v2 of 1000 bytes", 1000, 0, false, true, 1000},
+        {"ID3v1 behind", 0, 0, true, true, 0},
+        {"100 bytes of garbage", 0, 100, false, true, 100},
+        {"1024 bytes of garbage", 0, 1024, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file;
+        if (c.id3v2) file = Id3v2(c.id3v2);
+        file.insert(file.end(), size_t(c.garbage), 0x11);
+        file.insert(file.end(), frames.begin(), frames.end());
+        if (c.id3v1) {
+            std::vector<uint8_t> tag(128, ' ');
+            memcpy(tag.data(), "TAG", 3);
+            file.insert(file.end(), tag.begin(), tag.end());
+        }
+        MpaFileInfo info;
+        EXPECT_EQ(mpafileFindFrame(file.data(), file.size(), &info), c.found ? 1 : 0) << c.name;
+        if (!c.found) continue;
+        EXPECT_EQ(info.dataStart, c.start) << c.name;
+        EXPECT_EQ(info.dataEnd, file.size() - (c.id3v1 ? 128 : 0)) << c.name;
+        std::vector<int16_t> pcm;
+        ASSERT_EQ(mpafileDecode(file.data(), file.size(), pcm, &info), 1) << c.name;
+        EXPECT_EQ(info.framesDecoded, 4) << c.name;
+        EXPECT_EQ(pcm.size(), size_t(4 * 384 * 2)) << c.name;
+    }
+}
+
+TEST(MpaStream, RefusedStreams)
+{
+    std::vector<uint8_t> frames = mpawrStream(MPAWR_L3_MIXED, 2, 4);
+    struct Case { const char* name; int byte; uint8_t andMask, orMask; } cases[] = {
+        {"MPEG-2.5 (no full sync)", 1, 0xE7, 0x00},
+        {"layer code 0", 1, 0xF9, 0x00},
+        {"free format", 2, 0x0F, 0x00},
+        {"bitrate index 15", 2, 0x0F, 0xF0},
+        {"reserved sample rate", 2, 0xF3, 0x0C},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> f(frames);
+        // Spoil every frame header so that no later sync is found either.
+        for (size_t at = 0; at < f.size(); at += 960) f[at + size_t(c.byte)] = uint8_t((f[at + size_t(c.byte)] & c.andMask) | c.orMask);
+        MpaFileInfo info;
+        std::vector<int16_t> pcm;
+        EXPECT_EQ(mpafileDecode(f.data(), f.size(), pcm, &info), 0) << c.name;
+    }
+}
+
+TEST(MpaStream, TruncatedStreamDecodesWhatIsWhole)
+{
+    std::vector<uint8_t> frames = mpawrStream(MPAWR_L3_INTENSITY, 5, 8);
+    for (size_t cut : {size_t(4), size_t(100), size_t(959), size_t(960 * 3 + 17), frames.size() - 1}) {
+        std::vector<uint8_t> f(frames.begin(), frames.begin() + long(cut));
+        MpaFileInfo info;
+        std::vector<int16_t> pcm;
+        int ok = mpafileDecode(f.data(), f.size(), pcm, &info);
+        EXPECT_EQ(ok, cut >= 4 ? 1 : 0);
+        EXPECT_EQ(info.framesDecoded, int(cut / 960)) << cut;
+    }
+}
+
+TEST(MpaStream, WavImageDescribesThePcm)
+{
+    std::vector<int16_t> pcm = {1, -1, 2, -2};
+    std::vector<uint8_t> wav = mpafileWav(pcm, 2, 22050);
+    ASSERT_EQ(wav.size(), 44u + 8u);
+    EXPECT_EQ(memcmp(wav.data(), "RIFF", 4), 0);
+    EXPECT_EQ(memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(wav[22], 2);
+    EXPECT_EQ(wav[24] | wav[25] << 8, 22050);
+    EXPECT_EQ(wav[34], 16);
+    EXPECT_EQ(memcmp(wav.data() + 36, "data", 4), 0);
+    EXPECT_EQ(wav[46], 0xFF);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The filter banks against direct implementations of the standard's formulas, and the Huffman
+// tables against the code lists they were built from.
+#include <gtest/gtest.h>
+
+#include "mpadec/MpaState.h"
+#include "tests/mpadec/MpaWriter.h"
+
+#include <math.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+struct Lcg {
+    uint32_t s;
+    double Next() { s = s * 1664525u + 1013904223u; return (s >> 8) / double(1 << 24) * 2.0 - 1.0; }
+};
+
+// The standard's synthesis: a 1024-value V shifted by 64 per block, U from V, W = U x D and
+// 32 sums of 16 values.
+struct DirectSynth {
+    double v[1024] = {};
+    void Block(const double* s, double* out)
+    {
+        memmove(v + 64, v, sizeof(double) * 960);
+        for (int i = 0; i < 64; i++) {
+            double acc = 0;
+            for (int k = 0; k < 32; k++) acc += cos((16 + i) * (2 * k + 1) * kPi / 64) * s[k];
+            v[i] = acc;
+        }
+        double u[512];
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 32; j++) {
+                u[64 * i + j] = v[128 * i + j];
+                u[64 * i + 32 + j] = v[128 * i + 96 + j];
+            }
+        for (int j = 0; j < 32; j++) {
+            double acc = 0;
+            for (int i = 0; i < 16; i++) acc += u[j + 32 * i] * mpaSynthWindowD[j + 32 * i] / 65536.0;
+            out[j] = acc;
+        }
+    }
+};
+
+int16_t Truncate(double v)
+{
+    if (v >= 32767) return 32767;
+    if (v <= -32768) return -32768;
+    return int16_t(int(v));
+}
+
+TEST(MpaSynth, WindowTableComesFromTheStandardsD)
+{
+    // D[32] = -0.000442505, D[64] = +0.003250122, D[256] = +1.144989014.
+    EXPECT_NEAR(mpaSynthWindowD[32] / 65536.0, -0.000442505, 1e-9);
+    EXPECT_NEAR(mpaSynthWindowD[64] / 65536.0, 0.003250122, 1e-9);
+    EXPECT_NEAR(mpaSynthWindowD[256] / 65536.0, 1.144989014, 1e-9);
+}
+
+TEST(MpaSynth, FilterBankEqualsTheStandardsSynthesis)
+{
+    mpaTablesInit();
+    mpaSynthReset();
+    DirectSynth ref;
+    Lcg rng{1};
+    std::vector<float> input(64 * 40, 0.0f);
+    for (int b = 0; b < 40; b++)
+        for (int k = 0; k < 32; k++) input[size_t(64 * b + k)] = float(rng.Next() * 3000.0 / (1 + k / 4));
+    std::vector<int16_t> pcm(32 * 40);
+    mpaSynthMono(input.data(), pcm.data(), 40);
+    int off = 0;
+    double sumAbs = 0;
+    for (int b = 0; b < 40; b++) {
+        double s[32], out[32];
+        for (int k = 0; k < 32; k++) s[k] = input[size_t(64 * b + k)];
+        ref.Block(s, out);
+        for (int j = 0; j < 32; j++) {
+            double want = out[j];
+            int got = pcm[size_t(32 * b + j)];
+            // Truncation of nearly equal values may land one step apart.
+            if (abs(got - Truncate(want)) > 1) off++;
+            sumAbs += fabs(got - want);
+        }
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_LT(sumAbs / (40 * 32), 0.75);   // truncation alone: about 0.5
+    EXPECT_EQ(mpaState.offset[0], (512 - 32 * 40 % 512) % 512);
+}
+
+TEST(MpaSynth, DualChannelsAreIndependentAndZeroGivesZero)
+{
+    mpaTablesInit();
+    mpaSynthReset();
+    std::vector<float> input(64 * 16, 0.0f);
+    for (int b = 0; b < 16; b++) input[size_t(64 * b + 2 * 3)] = 2000.0f;   // left only, subband 3
+    std::vector<int16_t> pcm(64 * 16);
+    mpaSynthDual(input.data(), pcm.data(), 16);
+    int left = 0;
+    for (int i = 0; i < 64 * 16; i += 2) {
+        left += pcm[size_t(i)] != 0;
+        ASSERT_EQ(pcm[size_t(i + 1)], 0);
+    }
+    EXPECT_GT(left, 100);
+    EXPECT_EQ(mpaState.offset[0], 0);   // back where it started after 16 blocks
+    EXPECT_EQ(mpaState.offset[1], 0);
+}
+
+TEST(MpaSynth, PositiveConstantInSubband0SettlesPositive)
+{
+    mpaTablesInit();
+    mpaSynthReset();
+    std::vector<float> input(64 * 24, 0.0f);
+    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = 10000.0f;
+    std::vector<int16_t> pcm(32 * 24);
+    mpaSynthMono(input.data(), pcm.data(), 24);
+    for (int i = 32 * 20; i < 32 * 24; i++) EXPECT_GT(pcm[size_t(i)], 0) << i;
+}
+
+TEST(MpaSynth, OutputStepTruncatesAndClips)
+{
+    mpaTablesInit();
+    mpaSynthReset();
+    // A huge subband-0 value clips; the settled output of a tiny negative one truncates to 0.
+    std::vector<float> input(64 * 24, 0.0f);
+    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = 1e7f;
+    std::vector<int16_t> pcm(32 * 24);
+    mpaSynthMono(input.data(), pcm.data(), 24);
+    EXPECT_EQ(pcm[32 * 23], 32767);
+    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = -1e7f;
+    mpaSynthReset();
+    mpaSynthMono(input.data(), pcm.data(), 24);
+    EXPECT_EQ(pcm[32 * 23], -32768);
+    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = -0.9f;   // settles near -0.9 x gain < 1
+    mpaSynthReset();
+    mpaSynthMono(input.data(), pcm.data(), 24);
+    for (int i = 32 * 20; i < 32 * 24; i++) EXPECT_EQ(pcm[size_t(i)], 0);
+}
+
+TEST(MpaSynth, Dct32EqualsItsSum)
+{
+    mpaTablesInit();
+    Lcg rng{5};
+    float x[32], y[32];
+    for (float& v : x) v = float(rng.Next());
+    mpaDct32(x, 1, y);
+    for (int k = 0; k < 32; k++) {
+        double want = 0;
+        for (int i = 0; i < 32; i++) want += x[i] * cos((2 * i + 1) * k * kPi / 64);
+        EXPECT_NEAR(y[k], want, 1e-4) << k;
+    }
+}
+
+TEST(MpaSynth, ImdctsEqualTheStandardsSums)
+{
+    mpaTablesInit();
+    Lcg rng{11};
+    float in[18], out[36];
+    for (float& v : in) v = float(rng.Next());
+    mpaImdct36(in, out);
+    for (int i = 0; i < 36; i++) {
+        double want = 0;
+        for (int k = 0; k < 18; k++) want += in[k] * cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1));
+        EXPECT_NEAR(out[i], want, 1e-4) << i;
+    }
+    // The short transform reads every third value (one window of the reordered lines).
+    float lines[18], out12[12];
+    for (float& v : lines) v = float(rng.Next());
+    mpaImdct12(lines + 1, out12);
+    for (int i = 0; i < 12; i++) {
+        double want = 0;
+        for (int k = 0; k < 6; k++) want += lines[1 + 3 * k] * cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1));
+        EXPECT_NEAR(out12[i], want, 1e-4) << i;
+    }
+}
+
+TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
+{
+    mpaTablesInit();
+    static const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+    float x[36];
+    for (int i = 0; i < 36; i++) x[i] = float(i + 1);
+    float y[36];
+    memcpy(y, x, sizeof x);
+    mpaL3Antialias(y, 1);
+    for (int i = 0; i < 8; i++) {
+        double cs = 1 / sqrt(1 + ci[i] * ci[i]), ca = ci[i] / sqrt(1 + ci[i] * ci[i]);
+        EXPECT_NEAR(y[17 - i], x[17 - i] * cs - x[18 + i] * ca, 1e-4);
+        EXPECT_NEAR(y[18 + i], x[18 + i] * cs + x[17 - i] * ca, 1e-4);
+    }
+    EXPECT_EQ(y[9], x[9]);
+    EXPECT_EQ(y[27], x[27]);
+}
+
+// ---- Huffman --------------------------------------------------------------------------------
+TEST(MpaHuffman, EveryCodeOfEveryTableDecodes)
+{
+    mpaTablesInit();
+    for (int t = 1; t < 32; t++) {
+        const MpaHuffDesc& d = mpaHuffDesc[t];
+        if (d.kind == 0) continue;
+        ASSERT_GE(mpaTab.huffStart[t], 0) << t;
+        // Every pair with random signs; with linbits also the largest escape.
+        MpaBitWriter w;
+        std::vector<int> want;
+        uint32_t seed = uint32_t(t);
+        for (int x = 0; x < d.size; x++)
+            for (int y = 0; y < d.size; y++) {
+                seed = seed * 1103515245u + 12345u;
+                uint32_t span = 1u << d.linbits;   // escape values 15 .. 15 + span - 1
+                int ex = d.linbits && x == 15 ? 15 + int(span - 1 - (seed >> 20) % (span < 3 ? span : 3)) : x;
+                int ey = d.linbits && y == 15 ? 15 + int((seed >> 8) % (1u << d.linbits)) : y;
+                int sx = (seed >> 28) & 1 ? -ex : ex, sy = (seed >> 29) & 1 ? -ey : ey;
+                uint32_t e = mpaHuffCodeList[d.codes + x * d.size + y];
+                w.Put(e & 0xFFFF, int(e >> 16));
+                if (d.linbits && x == 15) w.Put(uint32_t(ex - 15), d.linbits);
+                if (ex) w.Put(sx < 0, 1);
+                if (d.linbits && y == 15) w.Put(uint32_t(ey - 15), d.linbits);
+                if (ey) w.Put(sy < 0, 1);
+                want.push_back(sx);
+                want.push_back(sy);
+            }
+        int bits = w.bitCount;
+        w.PadTo(int(w.bytes.size()) + 8);
+        mpaBitsInit(w.bytes.data(), uint32_t(w.bytes.size()));
+        std::vector<int32_t> got(want.size());
+        EXPECT_EQ(mpaL3HuffBigValues(got.data(), 0, int(got.size()), t), 0);
+        EXPECT_EQ(got, std::vector<int32_t>(want.begin(), want.end())) << "table " << t;
+        EXPECT_EQ(mpaBitsUsed(), bits) << "table " << t;
+    }
+}
+
+TEST(MpaHuffman, Count1TablesAndTheirEnd)
+{
+    mpaTablesInit();
+    for (int tableB = 0; tableB < 2; tableB++) {
+        MpaBitWriter w;
+        std::vector<int32_t> want;
+        for (int v = 15; v >= 0; v--) {
+            if (tableB) w.Put(uint32_t(v ^ 15), 4);
+            else w.Put(mpaCount1ACodes[v][1], mpaCount1ACodes[v][0]);
+            for (int k = 0; k < 4; k++) {
+                int on = (v >> (3 - k)) & 1;
+                if (on) w.Put(k & 1, 1);
+                want.push_back(on ? ((k & 1) ? -1 : 1) : 0);
+            }
+        }
+        int bits = w.bitCount;
+        w.PadTo(int(w.bytes.size()) + 8);
+        mpaBitsInit(w.bytes.data(), uint32_t(w.bytes.size()));
+        std::vector<int32_t> got(64, 99);
+        // The last quadruple (0000) is zero, so the lines end with the one before it (0001: +2).
+        EXPECT_EQ(mpaL3HuffCount1(got.data(), 64, bits, tableB), 4 * 14 + 4);
+        EXPECT_EQ(got, want) << "table " << (tableB ? "B" : "A");
+        // Three bits short of the last two quadruples: table A decodes quadruple 14 past the
+        // part's end and clears it; table B stops before it.
+        mpaBitsInit(w.bytes.data(), uint32_t(w.bytes.size()));
+        std::vector<int32_t> cut(64, 99);
+        int lines = mpaL3HuffCount1(cut.data(), 64, bits - (tableB ? 4 : 1) - 3, tableB);
+        EXPECT_EQ(lines, 4 * 13 + 4);
+        if (!tableB) {
+            EXPECT_EQ(cut[56] | cut[57] | cut[58] | cut[59], 0);
+        }
+    }
+}
+
+}  // namespace

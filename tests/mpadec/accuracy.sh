@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Accuracy of the decoder against the float reference decoder (mpg123 -e f32), on streams
+# encoded here from generated signals with the installed encoders, and on the test writer's
+# streams (Layer I, Layer III intensity stereo and mixed blocks).  Prints RMS, largest
+# difference and PSNR per stream; fails when a stream misses the limited-accuracy class.
+# Usage: accuracy.sh MPADEC MPACOMPARE MPAWRITE   (runs in the current folder)
+set -u
+mpadec=$1 compare=$2 write=$3
+for tool in sox lame twolame ffmpeg mpg123; do
+  command -v "$tool" >/dev/null || { echo "accuracy: $tool is not installed"; exit 1; }
+done
+failed=0
+
+signal() { # name rate channels seconds effect...
+  local name=$1 rate=$2 ch=$3 secs=$4; shift 4
+  sox -n -r "$rate" -c "$ch" -b 16 "$name.wav" synth "$secs" "$@"
+}
+
+# The -20 dB sweep from 20 Hz to 10 kHz, the standard's test signal, and signals that make the
+# encoders use mid/side, short blocks and the other modes.
+signal sweep44 44100 2 4 sine 20-10000 vol -20dB
+signal sweep48 48000 2 3 sine 20-10000 vol -20dB
+signal sweep32 32000 2 3 sine 20-10000 vol -20dB
+signal sweep44m 44100 1 3 sine 20-10000 vol -20dB
+signal sweep22 22050 2 3 sine 20-9000 vol -20dB
+signal sweep24 24000 2 3 sine 20-9500 vol -20dB
+signal sweep16 16000 1 3 sine 20-7000 vol -20dB
+signal music44 44100 2 3 sine 220 sine 1500 remix 1,2 2 vol -12dB   # correlated channels
+sox -n -r 44100 -c 2 -b 16 burst.wav synth 0.04 noise vol -14dB pad 0 0.3 repeat 7
+sox -m -v 1 music44.wav -v 1 burst.wav clicks44.wav trim 0 3
+
+check() { # name stream class [skip]
+  local name=$1 stream=$2 cls=$3 skip=${4:-0}
+  if ! "$mpadec" "$stream" "$name.out.wav" >/dev/null; then
+    echo "$name: mpadec failed"; failed=1; return
+  fi
+  mpg123 -q --no-gapless -e f32 -s "$stream" > "$name.ref.f32" 2>/dev/null
+  "$compare" "$name" "$name.out.wav" "$name.ref.f32" "$cls" "$skip" || failed=1
+}
+
+echo "== Layer III (lame)"
+lame --quiet -t -b 128 -m s sweep44.wav l3-sweep44-stereo.mp3;      check l3-sweep44-stereo l3-sweep44-stereo.mp3 limited
+lame --quiet -t -b 160 -m j music44.wav l3-joint-ms.mp3;            check l3-joint-ms l3-joint-ms.mp3 limited
+lame --quiet -t -b 64 -m m sweep44m.wav l3-mono.mp3;                check l3-mono l3-mono.mp3 limited
+lame --quiet -t -b 192 -m d music44.wav l3-dual.mp3;                check l3-dual l3-dual.mp3 limited
+lame --quiet -t -b 128 -m s clicks44.wav l3-short-blocks.mp3;       check l3-short-blocks l3-short-blocks.mp3 limited
+lame --quiet -t -b 112 -m j -p sweep48.wav l3-crc48.mp3;            check l3-crc48 l3-crc48.mp3 limited
+lame --quiet -t -b 96 -m j sweep32.wav l3-32k.mp3;                  check l3-32k l3-32k.mp3 limited
+lame --quiet -t -b 64 -m j --lowpass 9 sweep22.wav l3-mpeg2-22k.mp3; check l3-mpeg2-22k l3-mpeg2-22k.mp3 limited
+lame --quiet -t -b 64 -m s --lowpass 10 sweep24.wav l3-mpeg2-24k.mp3; check l3-mpeg2-24k l3-mpeg2-24k.mp3 limited
+lame --quiet -t -b 32 -m m --lowpass 7 sweep16.wav l3-mpeg2-16k.mp3; check l3-mpeg2-16k l3-mpeg2-16k.mp3 limited
+
+echo "== Layer II (twolame, ffmpeg)"
+twolame --quiet -b 192 sweep44.wav l2-sweep44-stereo.mp2;           check l2-sweep44-stereo l2-sweep44-stereo.mp2 limited
+twolame --quiet -b 128 -m j music44.wav l2-joint.mp2;               check l2-joint l2-joint.mp2 limited
+twolame --quiet -b 64 -m m sweep44m.wav l2-mono.mp2;                check l2-mono l2-mono.mp2 limited
+twolame --quiet -b 64 -m s sweep32.wav l2-32k-12sb.mp2;             check l2-32k-12sb l2-32k-12sb.mp2 limited
+twolame --quiet -b 384 -m d -p sweep48.wav l2-dual-crc48.mp2;       check l2-dual-crc48 l2-dual-crc48.mp2 limited
+twolame --quiet -b 64 sweep22.wav l2-mpeg2-22k.mp2;                 check l2-mpeg2-22k l2-mpeg2-22k.mp2 limited
+twolame --quiet -b 32 -m m sweep16.wav l2-mpeg2-16k.mp2;            check l2-mpeg2-16k l2-mpeg2-16k.mp2 limited
+ffmpeg -loglevel error -y -i sweep48.wav -c:a mp2 -b:a 192k l2-ffmpeg48.mp2;  check l2-ffmpeg48 l2-ffmpeg48.mp2 limited
+ffmpeg -loglevel error -y -i sweep24.wav -c:a mp2 -b:a 64k l2-ffmpeg24.mp2;   check l2-ffmpeg24 l2-ffmpeg24.mp2 limited
+
+echo "== the test writer (Layer I; Layer III intensity stereo and mixed blocks)"
+for kind in layer1 layer1-joint layer1-mono intensity mixed lsf-intensity; do
+  "$write" "$kind" 60 "w-$kind.bin" && check "w-$kind" "w-$kind.bin" limited
+done
+
+# How close the standard's test signal comes to the full-accuracy class (the output step
+# truncates toward zero, which alone gives about twice the full-accuracy RMS limit).
+echo "== full-accuracy class on the -20 dB sweep (informative)"
+"$compare" l3-sweep44-stereo l3-sweep44-stereo.out.wav l3-sweep44-stereo.ref.f32 full
+"$compare" l2-sweep44-stereo l2-sweep44-stereo.out.wav l2-sweep44-stereo.ref.f32 full
+awk 'BEGIN { printf "limits: limited rms < %.3e; full rms < %.3e and max <= %.3e\n", 2^-11/sqrt(12), 2^-15/sqrt(12), 2^-14 }'
+exit $failed
