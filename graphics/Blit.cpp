@@ -254,51 +254,134 @@ inline __m128i BlendAlpha4(__m128i s, __m128i d)
     return _mm_packus_epi16(lo, hi);
 }
 
-// Blends whole groups of four; returns the pixels done.
+// One group of four pixels of the layer blend.
+inline void BlendAlphaGroup(const uint32_t* sp, uint32_t* dp)
+{
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s = Load4(sp);
+    __m128i sa = _mm_and_si128(s, alpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) {
+        Store4(dp, _mm_andnot_si128(alpha, s));
+        return;
+    }
+    __m128i d = Load4(dp);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), zero)) != 0xFFFF)
+            Store4(dp, _mm_andnot_si128(alpha, d));
+        return;
+    }
+    Store4(dp, BlendAlpha4(s, d));
+}
+
+// Blends whole groups; eight pixels at a time while they are all transparent or all opaque (most
+// of a layer), else four. Returns the pixels done.
 int BlendAlphaRow4(const uint32_t* sp, uint32_t* dp, int n)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i zero = _mm_setzero_si128();
     int done = 0;
-    for (; n - done >= 4; done += 4) {
-        __m128i s = Load4(sp + done);
-        __m128i sa = _mm_and_si128(s, alpha);
-        int transparent = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero));
-        if (transparent == 0xFFFF) {
-            __m128i d = Load4(dp + done);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), zero)) != 0xFFFF)
-                Store4(dp + done, _mm_andnot_si128(alpha, d));
+    for (; n - done >= 8; done += 8) {
+        __m128i s0 = Load4(sp + done), s1 = Load4(sp + done + 4);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(s0, s1), alpha), zero)) == 0xFFFF) {
+            __m128i d0 = Load4(dp + done), d1 = Load4(dp + done + 4);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(d0, d1), alpha), zero)) != 0xFFFF) {
+                Store4(dp + done, _mm_andnot_si128(alpha, d0));
+                Store4(dp + done + 4, _mm_andnot_si128(alpha, d1));
+            }
             continue;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) {
-            Store4(dp + done, _mm_andnot_si128(alpha, s));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(s0, s1), alpha), alpha)) == 0xFFFF) {
+            Store4(dp + done, _mm_andnot_si128(alpha, s0));
+            Store4(dp + done + 4, _mm_andnot_si128(alpha, s1));
             continue;
         }
-        Store4(dp + done, BlendAlpha4(s, Load4(dp + done)));
+        BlendAlphaGroup(sp + done, dp + done);
+        BlendAlphaGroup(sp + done + 4, dp + done + 4);
+    }
+    if (n - done >= 4) {
+        BlendAlphaGroup(sp + done, dp + done);
+        done += 4;
     }
     return done;
 }
 
-// Alpha composition for whole groups of four whose pixels all take a short way (source
-// transparent, source opaque or destination transparent); stops at the first group that needs
-// the full rule and returns the pixels done.
-int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
+// floor(x / 255) per 16-bit lane, exact for x up to 255 * 255.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)), 8);
+}
+
+// Alpha composition of four sources over opaque destinations: the weights become (A, 255 - A)
+// and the result is opaque, exactly as the table rule gives.
+inline __m128i OverOpaque4(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i full = _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255);
+    __m128i a = _mm_srli_epi32(s, 24);
+    __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    __m128i wsLo = _mm_and_si128(_mm_unpacklo_epi32(a2, a2), colourLanes);
+    __m128i wsHi = _mm_and_si128(_mm_unpackhi_epi32(a2, a2), colourLanes);
+    __m128i wdLo = _mm_sub_epi16(full, wsLo), wdHi = _mm_sub_epi16(full, wsHi);
+    __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), wsLo)),
+                               Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wdLo)));
+    __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), wsHi)),
+                               Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wdHi)));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32((int)0xFF000000u));
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+// Alpha composition for whole groups of four. Lanes whose source is transparent keep the
+// destination, lanes whose source is opaque or whose destination is transparent take the source,
+// lanes over an opaque destination blend in place; a group with two translucent pixels of both
+// kinds goes through the table rule one pixel at a time. Returns the pixels done.
+int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n, void (*scalar)(uint32_t, uint32_t*))
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i zero = _mm_setzero_si128();
     int done = 0;
     for (; n - done >= 4; done += 4) {
+        if (n - done >= 8) {   // runs of eight transparent or opaque sources first
+            __m128i s0 = Load4(sp + done), s1 = Load4(sp + done + 4);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(s0, s1), alpha), zero)) == 0xFFFF) {
+                done += 4;
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(s0, s1), alpha), alpha)) == 0xFFFF) {
+                Store4(dp + done, s0);
+                Store4(dp + done + 4, s1);
+                done += 4;
+                continue;
+            }
+        }
         __m128i s = Load4(sp + done);
         __m128i sa = _mm_and_si128(s, alpha);
         __m128i keep = _mm_cmpeq_epi32(sa, zero);
         if (_mm_movemask_epi8(keep) == 0xFFFF)
             continue;
+        __m128i opaque = _mm_cmpeq_epi32(sa, alpha);
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            Store4(dp + done, s);
+            continue;
+        }
         __m128i d = Load4(dp + done);
-        __m128i take = _mm_or_si128(_mm_cmpeq_epi32(sa, alpha), _mm_cmpeq_epi32(_mm_and_si128(d, alpha), zero));
-        take = _mm_andnot_si128(keep, take);
-        if (_mm_movemask_epi8(_mm_or_si128(keep, take)) != 0xFFFF)
-            break;
-        Store4(dp + done, _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, d)));
+        __m128i da = _mm_and_si128(d, alpha);
+        __m128i take = _mm_andnot_si128(keep, _mm_or_si128(opaque, _mm_cmpeq_epi32(da, zero)));
+        __m128i simple = _mm_or_si128(keep, take);
+        int simpleMask = _mm_movemask_epi8(simple);
+        if (simpleMask == 0xFFFF) {
+            Store4(dp + done, Select(take, s, d));
+            continue;
+        }
+        __m128i overOpaque = _mm_andnot_si128(simple, _mm_cmpeq_epi32(da, alpha));
+        if ((simpleMask | _mm_movemask_epi8(overOpaque)) == 0xFFFF) {
+            Store4(dp + done, Select(take, s, Select(keep, d, OverOpaque4(s, d))));
+            continue;
+        }
+        for (int k = 0; k < 4; ++k)
+            scalar(sp[done + k], dp + done + k);
     }
     return done;
 }
@@ -433,15 +516,8 @@ bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y,
         uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
         int n = d.right - d.left;
 #ifdef ML_HAVE_SSE2
-        while (n >= 4) {
-            int four = AlphaOverRow4(sp, dp, n);
-            sp += four, dp += four, n -= four;
-            if (n < 4)
-                break;
-            for (int k = 0; k < 4; ++k)   // a group that needs the full rule
-                BlendPixel(sp[k], dp + k);
-            sp += 4, dp += 4, n -= 4;
-        }
+        int four = AlphaOverRow4(sp, dp, n, BlendPixel);
+        sp += four, dp += four, n -= four;
 #endif
         for (; n >= 2; n -= 2, sp += 2, dp += 2) {
             uint64_t s2;

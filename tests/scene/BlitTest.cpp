@@ -193,13 +193,24 @@ TEST(BlendGlyphPixel, IndexTable)
 TEST(Blits, RandomPixelsAgainstReference)
 {
     std::mt19937 rng(42);
-    for (int round = 0; round < 20; ++round) {
-        int w = 1 + (int)(rng() % 37), h = 1 + (int)(rng() % 9);
+    for (int round = 0; round < 40; ++round) {
+        int w = 1 + (int)(rng() % 70), h = 1 + (int)(rng() % 9);
         Image src(w, h), dst(w + 3, h + 2), expect(w + 3, h + 2);
         FillRandom(&src, &rng);
         FillRandom(&dst, &rng);
+        const int x0 = (int)(rng() % 3), y0 = (int)(rng() % 2);
         for (int i = 0; i < w; ++i) src.At(i, 0) = (src.At(i, 0) & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0);
-        int x = (int)(rng() % 3), y = (int)(rng() % 2);
+        // Runs of transparent and opaque pixels and over opaque or transparent destinations, as
+        // whole layers have them.
+        for (int r = 1; r < h; ++r)
+            for (int i = 0; i < w; ++i) {
+                int kind = (i / 8 + r) % 4;
+                if (kind == 0) src.At(i, r) &= 0x00FFFFFF;
+                if (kind == 1) src.At(i, r) |= 0xFF000000u;
+                if ((i / 4 + r) % 3 == 0) dst.At(x0 + i, y0 + r) |= 0xFF000000u;
+                if ((i / 4 + r) % 3 == 1) dst.At(x0 + i, y0 + r) &= 0x00FFFFFF;
+            }
+        int x = x0, y = y0;
         uint32_t ws = rng(), wd = rng();
         if (round == 0) { ws = 0x00FFFFFF; wd = 0x00000000; }   // the cross fade's extremes
         if (round == 1) { ws = 0x00808080; wd = 0x007F7F7F; }

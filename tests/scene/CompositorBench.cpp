@@ -29,17 +29,24 @@ struct Image {
         buf.width = w;
         buf.height = h;
         pix = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4);
+        opaque = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, pixels.data(), w * 4);
     }
-    ~Image() { pixman_image_unref(pix); }
+    ~Image()
+    {
+        pixman_image_unref(pix);
+        pixman_image_unref(opaque);
+    }
     uint32_t& At(int x, int y) { return pixels[(size_t)y * buf.width + x]; }
     std::vector<uint32_t> pixels;
     PixelBuffer buf;
     pixman_image_t* pix;
+    pixman_image_t* opaque;   // the same pixels seen without alpha, as an opaque picture is
 };
 
 struct Sprite {
     Image* image;
     int x, y;
+    bool alpha;   // a picture without an alpha channel is copied by the game
 };
 
 uint32_t g_seed = 99;
@@ -100,10 +107,10 @@ struct Scene {
         MakeCharacter(&chars[2], 0x0080C060);
         MakeWindow(&window);
         MakeText(&textLayer);
-        sprites[0].push_back({&bg, 0, 0});
+        sprites[0].push_back({&bg, 0, 0, false});
         for (int i = 0; i < 3; ++i)
-            sprites[1].push_back({&chars[i], i * 200, 0});
-        sprites[2].push_back({&window, 0, 440});
+            sprites[1].push_back({&chars[i], i * 200, 0, true});
+        sprites[2].push_back({&window, 0, 440, true});
         layers[3].pixels = textLayer.pixels;   // the text boxes write straight into layer 4
     }
 };
@@ -122,7 +129,7 @@ void ComposeGame(Scene& s)
             for (const Sprite& sp : s.sprites[l]) {
                 RECT cell = rect_Make(0, 0, sp.image->buf.width, sp.image->buf.height);
                 comp_DrawImage(s.layers[l].buf, sp.image->buf, cell, sp.x, sp.y, cell.right, cell.bottom,
-                               pieces.data(), (int)pieces.size(), true);
+                               pieces.data(), (int)pieces.size(), sp.alpha);
             }
         }
         comp_LayerOntoPage(s.page.buf, s.layers[l].buf, pieces.data(), (int)pieces.size(), pieces.data(),
@@ -137,7 +144,7 @@ void ComposePixman(Scene& s)
             pixman_image_composite32(PIXMAN_OP_CLEAR, s.layers[l].pix, nullptr, s.layers[l].pix, 0, 0, 0, 0,
                                      0, 0, kW, kH);
             for (const Sprite& sp : s.sprites[l])
-                pixman_image_composite32(PIXMAN_OP_OVER, sp.image->pix, nullptr, s.layers[l].pix, 0, 0, 0, 0,
+                pixman_image_composite32(PIXMAN_OP_OVER, sp.alpha ? sp.image->pix : sp.image->opaque, nullptr, s.layers[l].pix, 0, 0, 0, 0,
                                          sp.x, sp.y, sp.image->buf.width, sp.image->buf.height);
         }
         pixman_image_composite32(PIXMAN_OP_OVER, s.layers[l].pix, nullptr, s.page.pix, 0, 0, 0, 0, 0, 0, kW, kH);
