@@ -1,6 +1,9 @@
 #include "shell/MainWindow.h"
 
 #include "graphics/DisplayDevice.h"
+#include "graphics/Layer.h"
+#include "graphics/Screen3D.h"
+#include "graphics/SlotBuffers.h"
 #include "resources/game/resource.h"
 #include "shell/App.h"
 #include "shell/BrowserWindow.h"
@@ -48,6 +51,23 @@ bool DeviceReady()
 {
     return displayDevice && displayDevice->m_bReady;
 }
+
+// The screen of the 3D mode, which keeps its pages in textures of the device; null otherwise.
+CScreen3D* Screen3D()
+{
+    return DrawMode == 0 ? static_cast<CScreen3D*>(mainScreen) : nullptr;
+}
+
+void PresentWholeScreen()
+{
+    RECT whole = { 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT };
+    if (mainScreen)
+        mainScreen->Present(&whole);
+}
+
+// Set when a screen-mode switch failed but the device went back to its old mode by itself and the
+// pages were made again, so no second switch is needed to recover.
+bool switchRecovered = false;
 
 enum { kLowColourBpp = 8 };
 
@@ -129,9 +149,9 @@ void OnScreenModeCommand(HWND window)
     modeSwitching = 1;
     if (!ChangeScreenMode()) {
         DeviceMessageBox(kTextModeSwitchFailed, MB_ICONERROR);
-        // A failed switch puts the device back into its old mode; only when that did not work
-        // is the switch run once more to recover.
-        if (!DeviceReady() && !ChangeScreenMode()) {
+        // A failed switch normally puts the device back into its old mode; only when that did
+        // not work is the switch run once more to recover.
+        if (!switchRecovered && !ChangeScreenMode()) {
             DeviceMessageBox(kTextModeRestoreFailed, MB_ICONERROR);
             DestroyWindow(window);
         }
@@ -359,8 +379,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 int OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Layer 3's hit map names the message window's button under the mouse here.
-    int hit = 0;
+    // The message window's button under the mouse, from layer 3's hit map.
+    int hit = (message == WM_LBUTTONDOWN && layer3) ? layer3->GetHitId() : 0;
     Carry(window, RouteInput(Situation(), INPUT_LBUTTON, hit), 0);
     return 1;
 }
@@ -394,7 +414,16 @@ int OnKeyUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int OnActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // With a ready display device the characters' eye timers pause and resume here.
+    // The characters stop blinking while the game is in the background.
+    if (!DeviceReady())
+        return 1;
+    bool paused = charbuf_IsEyeTimerPaused() != 0;
+    if (LOWORD(wParam) != WA_INACTIVE) {
+        if (paused)
+            charbuf_ResumeEyeTimers();
+    } else if (!paused) {
+        charbuf_PauseEyeTimers();
+    }
     return 1;
 }
 
@@ -405,13 +434,17 @@ bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     // The 2D emulation mode gives its surfaces up while a movie plays.
     if (!DeviceReady() && !(movie && DrawMode == 1 && displayDevice))
         return true;
+    if (!movie && !mainScreen)
+        return true;
     bool fullscreenMovie = movie && ScreenMode != 0 && movieManager;
+    CScreen3D* screen3D = Screen3D();
     if (!wParam) {
         if (fullscreenMovie) {
             movieManager->Pause();
             movieManager->Stop();
         }
-        // The 3D screen saves its pages here.
+        if (screen3D)
+            screen3D->BackupVVram();
         // Ctrl's key-up will not arrive once the game is inactive.
         if (IsKeyHeld(VK_CONTROL))
             SkipModeOff();
@@ -424,26 +457,64 @@ bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (fullscreenMovie && !StopMovie())
         return false;
-    // The 3D screen releases its page textures here, and creates them again after the device.
+    if (screen3D)
+        screen3D->DeleteVVram();
     if (!displayDevice->OnActivateApp(wParam, lParam))
         return false;
-    // The screen presents the whole frame and copies its saved pages back here.
+    if (screen3D && !screen3D->CreateVVram())
+        return false;
+    if (!displayDevice->m_bBrowser && gameState.mode != GAMEMODE_MOVIE)
+        PresentWholeScreen();
+    if (screen3D)
+        screen3D->RestoreVVram();
     return true;
 }
 
+namespace {
+
+// The 3D screen's pages after the device was reset; false when they cannot be made.
+bool RebuildPages3D(CScreen3D* screen3D)
+{
+    if (!screen3D->CreateVVram() || !screen3D->CreateRestoreSurface())
+        return false;
+    screen3D->Clear(1, 0);
+    screen3D->Clear(2, 0);
+    return true;
+}
+
+} // namespace
+
 bool ChangeScreenMode()
 {
+    switchRecovered = false;
     if (gameState.mode == GAMEMODE_MOVIE || !displayDevice)
         return true;
     // A shown full-screen menu bar is hidden first.
     if (!displayDevice->m_bWindowed)
         displayDevice->OnMouseMove(0, MAKELPARAM(0, DISPLAY_HEIGHT));
-    // The 3D screen releases its restore surfaces and page textures here.
-    if (!displayDevice->SwitchScreenMode())
+    CScreen3D* screen3D = Screen3D();
+    if (screen3D) {
+        screen3D->DeleteRestoreSurface();
+        screen3D->DeleteVVram();
+    }
+    if (!displayDevice->SwitchScreenMode()) {
+        // The device is back in its old mode when it is ready: its pages are made again there.
+        if (displayDevice->m_bReady) {
+            if (screen3D) {
+                switchRecovered = RebuildPages3D(screen3D);
+            } else {
+                PresentWholeScreen();
+                switchRecovered = true;
+            }
+        }
         return false;
+    }
     Sleep(kQuietMs);
-    // The 3D screen creates its pages again and clears pages 1 and 2 here, the 2D screen
-    // presents the whole frame.
+    bool done = true;
+    if (screen3D)
+        done = RebuildPages3D(screen3D);
+    else
+        PresentWholeScreen();
     if (displayDevice->m_bBrowser) {
         bool fullscreen = !displayDevice->m_bWindowed;
         if (fullscreen)
@@ -451,7 +522,7 @@ bool ChangeScreenMode()
         MoveBrowser(fullscreen);
     }
     ScreenMode = ScreenMode == 0 ? 1 : 0;
-    return true;
+    return done;
 }
 
 bool ReturnToTitle()
