@@ -1,6 +1,11 @@
 // Id pool, hit map (overlaps, removal, the selection walk) and the 1-bit mask reader.
 #include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include <vector>
 
@@ -8,6 +13,8 @@
 
 #include "graphics/HitMap.h"
 #include "graphics/IdPool.h"
+#include "shell/ArcFile.h"
+#include "shell/ArcWriter.h"
 #include "scene/MaskWriter.h"
 
 namespace {
@@ -226,4 +233,44 @@ TEST(Mask, PixelOffsetFromTheHeader)
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(i % 6 == 0 ? 1 : 0, mask[i]) << i;
     free(mask);
+}
+
+TEST(Mask, ArchiveEntryFirstThenTheLooseFile)
+{
+    auto left = [](int x, int) { return x < 3; };
+    auto right = [](int x, int) { return x >= 3; };
+    std::vector<uint8_t> inArchive = mask_Build(6, 2, left), loose = mask_Build(6, 2, right);
+    CArcWriter writer;
+    ASSERT_TRUE(writer.Add("PAD.BIN", "0123456789", 10));   // the entry does not start the file
+    ASSERT_TRUE(writer.Add("btn_i.bmp", inArchive.data(), inArchive.size()));
+    ASSERT_TRUE(writer.Write("masks.arc"));
+    CArcFile arc;
+    ASSERT_TRUE(arc.Open("masks.arc"));
+#ifdef _WIN32
+    CreateDirectoryA("Data", nullptr);
+#else
+    mkdir("Data", 0755);
+#endif
+    FILE* fp = fopen("Data/btn_i.bmp", "wb");
+    ASSERT_NE(nullptr, fp);
+    fwrite(loose.data(), 1, loose.size(), fp);
+    fclose(fp);
+    fp = fopen("Data/only_i.bmp", "wb");
+    fwrite(loose.data(), 1, loose.size(), fp);
+    fclose(fp);
+
+    int w = 0, h = 0;
+    uint8_t* m = CHitMap::LoadMask(&arc, "btn_i.bmp", &w, &h);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(1, m[0]);   // the archive's entry
+    free(m);
+    m = CHitMap::LoadMask(&arc, "only_i.bmp", &w, &h);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(0, m[0]);   // not in the archive: the loose file
+    free(m);
+    m = CHitMap::LoadMask(nullptr, "btn_i.bmp", &w, &h);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(0, m[0]);
+    free(m);
+    EXPECT_EQ(nullptr, CHitMap::LoadMask(&arc, "missing_i.bmp", &w, &h));
 }

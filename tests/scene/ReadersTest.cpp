@@ -1,5 +1,10 @@
 // Character definitions, background animation frames and the characters' draw order.
 #include <stdio.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 #include <string.h>
 
 #include <string>
@@ -10,6 +15,8 @@
 #include "graphics/AnimFrames.h"
 #include "graphics/CddFile.h"
 #include "graphics/CharOrder.h"
+#include "shell/ArcFile.h"
+#include "shell/ArcWriter.h"
 
 namespace {
 
@@ -271,4 +278,52 @@ TEST(CharOrder, LoadOrderTakesOnlyPermutations)
     int32_t saved[9];
     charbuf_SaveOrder(saved);
     EXPECT_EQ(0, memcmp(saved, good, sizeof(good)));
+}
+
+TEST(Gani, LooseFileFirstThenTheArchive)
+{
+    gani_Free();
+    std::vector<uint8_t> inArchive = BuildGani(1, 2, 2, 2).v, loose = BuildGani(1, 3, 1, 3).v;
+    CArcWriter writer;
+    ASSERT_TRUE(writer.Add("pad", "xyz", 3));
+    ASSERT_TRUE(writer.Add("scroll.gan", inArchive.data(), inArchive.size()));
+    ASSERT_TRUE(writer.Add("short.gan", inArchive.data(), 100));   // the entry ends inside its frames
+    ASSERT_TRUE(writer.Write("anim.arc"));
+    CArcFile arc;
+    ASSERT_TRUE(arc.Open("anim.arc"));
+    GaniProgress p = {};
+    ASSERT_EQ(1, gani_Load(&arc, "scroll.gan", &p));
+    EXPECT_EQ(2u, p.count);   // from the archive
+    gani_Free();
+    EXPECT_EQ(0, gani_Load(&arc, "short.gan", &p));
+    EXPECT_EQ(nullptr, ganiFrames);
+#ifdef _WIN32
+    CreateDirectoryA("Data", nullptr);
+#else
+    mkdir("Data", 0755);
+#endif
+    FILE* fp = fopen("Data/scroll.gan", "wb");
+    ASSERT_NE(nullptr, fp);
+    fwrite(loose.data(), 1, loose.size(), fp);
+    fclose(fp);
+    ASSERT_EQ(1, gani_Load(&arc, "scroll.gan", &p));
+    EXPECT_EQ(3u, p.count);   // the loose file wins
+    gani_Free();
+    EXPECT_EQ(0, gani_Load(nullptr, "nothing.gan", &p));
+}
+
+TEST(Cdd, ArchiveEntryBoundsTheFrames)
+{
+    std::vector<uint8_t> v = BuildCdd(CddSpec()).v;
+    CArcWriter writer;
+    ASSERT_TRUE(writer.Add("eve\\eve.cdd", v.data(), v.size()));
+    ASSERT_TRUE(writer.Add("cut\\cut.cdd", v.data(), v.size() - 10));
+    ASSERT_TRUE(writer.Add("after", "0123456789", 10));   // bytes after the cut entry
+    ASSERT_TRUE(writer.Write("chars.arc"));
+    CArcFile arc;
+    ASSERT_TRUE(arc.Open("chars.arc"));
+    CddRecord r;
+    ASSERT_TRUE(cdd_Load(&arc, "eve\\eve.cdd", &r));
+    EXPECT_EQ(2u, r.mouthFrames.size());
+    EXPECT_FALSE(cdd_Load(&arc, "cut\\cut.cdd", &r));   // the entry's size, not the file's, counts
 }
