@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's folder may be 216 characters long (its trailing backslash counted), not 217; the
-# refusal comes before anything is written.
+# refusal comes before anything is written. Japanese folder names work wherever they are.
 source "$(dirname "$0")/gui-lib.sh"
 
 # A folder whose Windows path, with its trailing backslash, has exactly N characters.
@@ -31,6 +31,16 @@ probe ready 20000 || fail "216 characters: the main window did not appear"
 [ -f "$ok/REPORT.log" ] && [ -d "$ok/Save" ] || fail "216 characters: no logs or Save folder"
 quit_game
 [ "$GAME_RC" = 0 ] || fail "216 characters: exit code $GAME_RC"
+
+# Folder names whose Shift-JIS second bytes are backslashes (ソ 83 5C, 表 95 5C).
+sjis=$WORK/ソフト/表示
+game_folder "$sjis"
+game_start "$sjis/Marrowlight.exe" "$WORK"
+probe ready 20000 || fail "Shift-JIS folder: the main window did not appear"
+[ -f "$sjis/REPORT.log" ] && [ -d "$sjis/Save" ] || fail "Shift-JIS folder: logs or Save not in the program's folder"
+quit_game
+[ "$GAME_RC" = 0 ] || fail "Shift-JIS folder: exit code $GAME_RC"
+[ -f "$sjis/Save/SYSCONFIG.INI" ] || fail "Shift-JIS folder: settings not saved"
 
 long=$(folder_of_length 217)
 game_folder "$long"
