@@ -21,6 +21,7 @@
 #include "graphics/Layer.h"
 #include "graphics/ParticleScene.h"
 #include "graphics/Screen.h"
+#include "graphics/Screen3D.h"
 #include "graphics/SlotBuffers.h"
 #include "graphics/SurfaceManager.h"
 #include "graphics/TextDIB.h"
@@ -439,4 +440,63 @@ TEST_F(SceneCompose, Direct3DAgreesWithTheEmulation)
     int bad = CountMismatches(g_page2D, g_page3D, 3, g_particleRects, &at);
     EXPECT_LT(bad, kW * kH / 1000) << "first at " << at % kW << "," << at / kW;
     RemoveButton();
+}
+
+namespace {
+
+// The first pixel of a system-memory copy, after an optional overwrite with zeros.
+uint32_t CopyPixel(IDirect3DSurface8* s, bool zero = false)
+{
+    D3DLOCKED_RECT lr;
+    if (FAILED(s->LockRect(&lr, nullptr, 0)))
+        return 0xDEADBEEF;
+    uint32_t v = *(uint32_t*)lr.pBits;
+    if (zero)
+        memset(lr.pBits, 0, (size_t)lr.Pitch * kH);
+    s->UnlockRect();
+    return v;
+}
+
+}  // namespace
+
+TEST_F(SceneCompose, Direct3DPagesAndTheirCopies)
+{
+    Start(0);
+    CDirect3D* d3d = static_cast<CDirect3D*>(device);
+    if (!d3d->m_pDevice)
+        GTEST_SKIP() << "no Direct3D device here";
+    CScreen3D* s3 = static_cast<CScreen3D*>(mainScreen);
+    EXPECT_EQ(nullptr, s3->GetPage(0));
+    ASSERT_NE(nullptr, s3->GetPage(1));
+    ASSERT_NE(nullptr, s3->GetPage(2));
+    EXPECT_NE(s3->GetPage(1), s3->GetPage(2));
+    EXPECT_EQ(nullptr, s3->GetPage(3));
+    EXPECT_EQ(s3->GetPage(1), s3->GetCurrentPage());
+    EXPECT_FALSE(s3->CreateVVram());   // pages exist already: warned and refused
+    EXPECT_EQ(2u, s3->m_pvec_vvram.size());
+
+    ASSERT_TRUE(s3->SelectPage(2));
+    EXPECT_EQ(s3->GetPage(2), s3->GetCurrentPage());
+    ASSERT_TRUE(s3->SelectPage(0));   // the back buffer; the current page stays
+    EXPECT_EQ(s3->GetPage(2), s3->GetCurrentPage());
+    EXPECT_FALSE(s3->SelectPage(3));
+
+    s3->Clear(0, 0xFFFFFFFFu);   // nothing for the back buffer or past the pages
+    s3->Clear(3, 0xFFFFFFFFu);
+    s3->Clear(1, 0xFFFF0000u);
+    s3->Clear(2, 0xFF00FF00u);
+    EXPECT_EQ(0xFF0000u, CopyPixel(s3->m_pvec_restore[0]) & 0xFFFFFF);
+    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1], true) & 0xFFFFFF);
+
+    // Deactivation and activation: the pages come back from their copies.
+    s3->BackupVVram();
+    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]) & 0xFFFFFF);
+    s3->DeleteVVram();
+    EXPECT_EQ(nullptr, s3->GetPage(1));
+    s3->Clear(1, 0xFF0000FFu);   // no pages: nothing happens
+    ASSERT_TRUE(s3->CreateVVram());
+    s3->RestoreVVram();
+    CopyPixel(s3->m_pvec_restore[1], true);
+    s3->BackupVVram();
+    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]) & 0xFFFFFF);
 }
