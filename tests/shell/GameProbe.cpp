@@ -211,6 +211,9 @@ int main(int argc, char** argv)
         char text[256];
         GetWindowTextA(box, text, sizeof text);
         printf("title=%s\n", Utf8(text).c_str());
+        RECT r;
+        GetWindowRect(box, &r);
+        printf("rect=%ld,%ld,%ldx%ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
         EnumChildWindows(box, PrintChild, 0);
         return 0;
     }

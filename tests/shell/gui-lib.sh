@@ -61,9 +61,11 @@ game_kill() {
 trap game_kill EXIT
 
 # Waits for a box and checks that its texts hold every WANT (UTF-8).
+BOX_OUT=
 expect_box() { # WANT...
   local out want
   out=$(probe box 10000) || fail "no box appeared (wanted: $1)"
+  BOX_OUT=$out
   echo "$out" | sed 's/^/   box: /'
   for want in "$@"; do
     echo "$out" | grep -qF -- "$want" || fail "the box does not say: $want"
@@ -86,10 +88,10 @@ answer() { # KEY
   fail "the box did not close after $1"
 }
 
-# The close box after the quiet first second: the quit question, answered Yes.
+# The window's close box after the quiet first second: the quit question, answered Yes.
 quit_game() {
   sleep 1.1
-  probe post 0x0010 0 0 || fail "post WM_CLOSE"
+  probe post 0x0112 0xF060 0 || fail "post SC_CLOSE"     # the close box
   expect_box "本当に終了しますか？"
   answer y
   game_wait_exit 20

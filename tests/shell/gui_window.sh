@@ -36,6 +36,11 @@ xid=$(xdotool search --name '^Marrowlight$' | head -1)
 sleep 1.2
 probe post 0x0111 40003 0 || fail "post 40003"
 expect_box "バージョン情報" "Marrowlight" "version 1.01"
+# Centred over the client area.
+read -r bx by bw bh < <(echo "$BOX_OUT" | sed -n 's/^rect=//p' | tr ',x' '  ')
+read -r ox oy < <(field origin | tr ',' ' ')
+[ "$bx" = $((ox + ((800 - bw) >> 1))) ] && [ "$by" = $((oy + ((600 - bh) >> 1))) ] \
+  || fail "the version box is not centred over the client area"
 answer Return
 
 # Esc asks whether to quit: No goes on; the menu's exit asks again: Yes ends the game.
@@ -94,6 +99,25 @@ while IFS= read -r s; do
   [ "$idx" -gt "$pos" ] || fail "CleanupApp line out of order: $s"
   pos=$idx
 done <<< "$steps"
+# GameCleanup's lines lie between the two lines of step 9, each release between its pair.
+game_order=("背景バッファを解放しています。" "背景バッファを解放しました。"
+  "キャラクタバッファを解放しています。" "キャラクタバッファを解放しました。"
+  "ボイスバッファを解放しています。" "ボイスバッファを解放しました。"
+  "ＳＥバッファを解放しています。" "ＳＥバッファを解放しました。"
+  "ＢＧＭバッファを解放しています。" "ＢＧＭバッファを解放しました。")
+inner=$(echo "$report" | sed -n '/^\[CleanupApp\]: <GameCleanup>を開始します。$/,/^\[CleanupApp\]: <GameCleanup>は完了しました。$/p' \
+  | sed '1d;$d' | grep -v '^CSoundBuffer' || true)
+pos=-1
+while IFS= read -r s; do
+  [ -n "$s" ] || continue
+  t=${s#\[GameCleanup\]: }
+  [ "$t" != "$s" ] || fail "a foreign line inside GameCleanup: $s"
+  idx=-1
+  for i in "${!game_order[@]}"; do [ "${game_order[$i]}" = "$t" ] && idx=$i; done
+  [ "$idx" -gt "$pos" ] || fail "GameCleanup line out of order or unknown: $t"
+  pos=$idx
+done <<< "$inner"
+[ $(((pos + 1) % 2)) = 0 ] || fail "GameCleanup ends between the two lines of a release"
 [ "$(echo "$report" | tail -1)" = "システムは正常に終了しました。" ] || fail "no closing line at the end"
 [ "$(echo "$report" | grep -cxF "システムは正常に終了しました。")" = 1 ] || fail "closing line not once"
 [ -f "$G/Save/CONFIG.INI" ] && [ -f "$G/Save/SYSCONFIG.INI" ] || fail "settings not saved"

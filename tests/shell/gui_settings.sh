@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The menu's settings program (40007): No goes on; Yes saves SYSCONFIG.INI, starts the settings
+# program beside the game with "sysconfig.exe -RUN" (never one of the caller's folder) and ends
+# the game through its shutdown.
+source "$(dirname "$0")/gui-lib.sh"
+G=$WORK/game
+O=$WORK/elsewhere
+game_folder "$G"
+mkdir -p "$O"
+cp "$WIN_BIN/mlprobe.exe" "$G/sysconfig.exe"
+cp "$WIN_BIN/mlprobe.exe" "$O/sysconfig.exe"   # a foreign settings program
+
+game_start "$G/Marrowlight.exe" "$O"
+probe ready 20000 || fail "the main window did not appear"
+sleep 1.1
+question="システム環境設定に入るには一度ゲームを終了しなければなりません。"
+probe post 0x0111 40007 0 || fail "post 40007"
+expect_box "$question" "よろしいですか？"
+answer Return                      # No is the default
+probe ready 5000 || fail "No did not go on"
+[ ! -f "$G/sysconfig-ran.txt" ] || fail "No started the settings program"
+
+rm -f "$G/Save/SYSCONFIG.INI"
+probe post 0x0111 40007 0
+expect_box "$question"
+answer y
+game_wait_exit 30
+[ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
+for _ in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
+[ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"
+tr -d '\r' < "$G/sysconfig-ran.txt" | sed 's/^/   sysconfig: /'
+tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q '^cmdline=.*sysconfig.exe"\? *sysconfig.exe -RUN$' || fail "parameters"
+tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q "^cwd=$(winepath -w "$G" | tr -d '\r' | sed 's/\\/\\\\/g')\\\\\?$" \
+  || fail "working folder"
+[ ! -f "$O/sysconfig-ran.txt" ] || fail "the settings program of the caller's folder was started"
+[ -f "$G/Save/SYSCONFIG.INI" ] || fail "SYSCONFIG.INI was not saved"
+log_text "$G/REPORT.log" | grep -qxF "[CleanupApp]: VORBIS.ACMを破棄しています。" || fail "no ordered shutdown"
+echo "PASS"
