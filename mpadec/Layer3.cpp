@@ -202,7 +202,7 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
     }
     const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
     int linbits = d.linbits;
-    int refillAt = d.kind == 3 ? 10 : 11;
+    const int refillAt = 11;   // kinds 1 and 2: fewer than 11 bits; kind 3: 10 or fewer
     for (int i = from; i < to; i += 2) {
         const uint32_t* level = root;
         uint32_t e;
@@ -218,12 +218,21 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
             level += e;
         }
         int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
-        if (linbits && x == 15) x += int(mpaBitsGetLinbits(linbits));
-        if (x && mpaBitsGet1()) x = -x;
-        if (linbits && y == 15) y += int(mpaBitsGetLinbits(linbits));
-        if (y) {
-            mpaBitsFill(1);
-            if (mpaBitsGet1()) y = -y;
+        if (linbits && (x == 15 || y == 15)) {
+            if (x == 15) x += int(mpaBitsGetLinbits(linbits));
+            if (x && mpaBitsGet1()) x = -x;
+            if (y == 15) y += int(mpaBitsGetLinbits(linbits));
+            if (y) {
+                mpaBitsFill(1);
+                if (mpaBitsGet1()) y = -y;
+            }
+        } else {
+            // Both sign bits at once (at least two bits are buffered after the code).
+            int hasX = x != 0, hasY = y != 0;
+            uint32_t signs = mpaBitsGetNoFill(hasX + hasY);
+            int negX = int(signs >> hasY) & hasX, negY = int(signs) & hasY;
+            x = (x ^ -negX) + negX;
+            y = (y ^ -negY) + negY;
         }
         q[i] = x;
         q[i + 1] = y;
@@ -254,13 +263,15 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
             value = e[1];
         }
         int32_t* out = q + 4 * n;
+        // One sign bit for each non-zero value, in order (at least four bits are buffered).
+        int count = __builtin_popcount(unsigned(value));
+        uint32_t signs = mpaBitsGetNoFill(count);
+        bitsLeft -= count;
         for (int k = 0; k < 4; k++) {
-            int v = (value >> (3 - k)) & 1;
-            if (v) {
-                bitsLeft--;
-                if (mpaBitsGet1()) v = -1;
-            }
-            out[k] = v;
+            int on = (value >> (3 - k)) & 1;
+            count -= on;
+            int neg = int(signs >> count) & on;
+            out[k] = on - 2 * neg;
         }
         int overrun = mpaBitsOverrun();
         if (bitsLeft < 0 || overrun) {

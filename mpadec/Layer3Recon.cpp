@@ -10,7 +10,7 @@ static inline int mpaMax(int a, int b) { return a > b ? a : b; }
 
 static inline float mpaPow43(int32_t v)
 {
-    if (v >= -32 && v < 32) return mpaTab.pow43[v + 32];
+    if (uint32_t(v + 32) < 64u) return mpaTab.pow43[v + 32];
     float a = float(v < 0 ? -v : v);
     return float(v) * cbrtf(a);
 }
@@ -41,12 +41,10 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
         int p = si->preflag ? mpaL3Pretab[b] : 0;
         float f = gain * mpaTab.scalefac[ss][p][sf[b] & 31];
         int stop = s.longEnd[b];
-        int any = 0;
+        int32_t any = 0;
         for (int i = s.longStart[b]; i < stop; i++) {
-            if (q[i]) {
-                xr[i] = mpaPow43(q[i]) * f;
-                any = 1;
-            }
+            any |= q[i];
+            xr[i] = mpaPow43(q[i]) * f;
         }
         if (any) lastLong = b;
         end = stop;
@@ -58,12 +56,10 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
                 float f = gain * mpaTab.subblock[si->subblockGain[w] & 7] *
                           mpaTab.scalefac[ss][0][sf[MPA_SCF_SHORT + 13 * w + b] & 31];
                 const int32_t* src = q + start3 + w * width;
-                int any = 0;
+                int32_t any = 0;
                 for (int k = 0; k < width; k++) {
-                    if (src[k]) {
-                        xr[start3 + 3 * k + w] = mpaPow43(src[k]) * f;
-                        any = 1;
-                    }
+                    any |= src[k];
+                    xr[start3 + 3 * k + w] = mpaPow43(src[k]) * f;
                 }
                 if (any) info->lastShort[w] = b;
             }

@@ -109,6 +109,7 @@ extern MpaDecoder mpaState;
 // Four floats handled together; plain GCC vector extensions, so the same code builds for
 // every target (without SIMD units the compiler splits them into scalar operations).
 typedef float MpaV4 __attribute__((vector_size(16), aligned(4), may_alias));
+typedef int32_t MpaV4i __attribute__((vector_size(16), aligned(4), may_alias));
 // (Macros, not functions: a function returning a vector has no fixed ABI without SSE.)
 #define mpaLoad4(p) (*reinterpret_cast<const MpaV4*>(p))
 #define mpaStore4(p, v) (*reinterpret_cast<MpaV4*>(p) = (v))

@@ -38,19 +38,47 @@ inline void mpaDctStep<2, 4>(const float* x, float* y)
     y[1] = (x[0] - x[1]) * mpaTab.dct[4][0];
 }
 
-void mpaDct32(const float* in, int stride, float* out)
+static const MpaV4i mpaReverseOrder = {3, 2, 1, 0};
+#define mpaReverse4(v) __builtin_shuffle((v), mpaReverseOrder)
+
+// y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1], for blocks of 2 x half values.
+static inline void mpaDctJoin(const float* a, const float* b, float* y, int half)
 {
-    float x[32];
-    for (int i = 0; i < 32; i++) x[i] = in[i * stride];
-    mpaDctStep<32, 0>(x, out);
+    for (int k = 0; k < half - 1; k++) {
+        y[2 * k] = a[k];
+        y[2 * k + 1] = b[k] + b[k + 1];
+    }
+    y[2 * half - 2] = a[half - 1];
+    y[2 * half - 1] = b[half - 1];
 }
 
-static inline int16_t mpaToPcm(float v)
+// The three widest splitting stages four values at a time, then 4-point transforms and the
+// recombination stages.
+void mpaDct32(const float* in, int stride, float* out)
 {
-    // Truncation toward zero, then clipping.
-    if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    return int16_t(int(v));
+    float x[32], s1[32], s2[32], s3[32];
+    for (int i = 0; i < 32; i++) x[i] = in[i * stride];
+    for (int j = 0; j < 4; j++) {
+        MpaV4 lo = mpaLoad4(x + 4 * j), hi = mpaReverse4(mpaLoad4(x + 28 - 4 * j));
+        mpaStore4(s1 + 4 * j, lo + hi);
+        mpaStore4(s1 + 16 + 4 * j, (lo - hi) * mpaLoad4(mpaTab.dct[0] + 4 * j));
+    }
+    for (int base = 0; base < 32; base += 16)
+        for (int j = 0; j < 2; j++) {
+            MpaV4 lo = mpaLoad4(s1 + base + 4 * j), hi = mpaReverse4(mpaLoad4(s1 + base + 12 - 4 * j));
+            mpaStore4(s2 + base + 4 * j, lo + hi);
+            mpaStore4(s2 + base + 8 + 4 * j, (lo - hi) * mpaLoad4(mpaTab.dct[1] + 4 * j));
+        }
+    for (int base = 0; base < 32; base += 8) {
+        MpaV4 lo = mpaLoad4(s2 + base), hi = mpaReverse4(mpaLoad4(s2 + base + 4));
+        mpaStore4(s3 + base, lo + hi);
+        mpaStore4(s3 + base + 4, (lo - hi) * mpaLoad4(mpaTab.dct[2]));
+    }
+    float t4[32], t8[32], t16[32];
+    for (int base = 0; base < 32; base += 4) mpaDctStep<4, 3>(s3 + base, t4 + base);
+    for (int base = 0; base < 32; base += 8) mpaDctJoin(t4 + base, t4 + base + 4, t8 + base, 4);
+    for (int base = 0; base < 32; base += 16) mpaDctJoin(t8 + base, t8 + base + 8, t16 + base, 8);
+    mpaDctJoin(t16, t16 + 16, out, 16);
 }
 
 // `ring` points at the current offset of a doubled ring.  Output j takes the ring values at
@@ -85,7 +113,16 @@ void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
         mpaStore4(down + half + 8, d2);
         mpaStore4(down + half + 12, d3);
     }
-    for (int j = 0; j < 32; j++) pcm[j * pcmStride] = mpaToPcm(up[j] + down[31 - j]);
+    // Sum, clip and truncate four outputs at a time.
+    const MpaV4 top = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    const MpaV4 bottom = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    for (int m = 0; m < 8; m++) {
+        MpaV4 v = mpaLoad4(up + 4 * m) + mpaReverse4(mpaLoad4(down + 28 - 4 * m));
+        v = v > top ? top : v;
+        v = v < bottom ? bottom : v;
+        MpaV4i q = __builtin_convertvector(v, MpaV4i);
+        for (int i = 0; i < 4; i++) pcm[(4 * m + i) * pcmStride] = int16_t(q[i]);
+    }
 }
 
 // One block of one channel: DCT into the ring at its offset, window, step the offset.

@@ -86,7 +86,7 @@ TEST(MpaFuzz, MutatedStreamsNeverFault)
     ASSERT_GE(corpus.size(), 6u);
     Rng rng{20261218};
     const auto start = std::chrono::steady_clock::now();
-    const int kIterations = 4000;
+    const int kIterations = 25000;
     const double kSeconds = 90.0;
     int runs = 0, decoded = 0;
     for (; runs < kIterations; runs++) {

@@ -81,6 +81,25 @@ int main(int argc, char** argv)
         }
     }
     const int kRuns = 5;
+    // mpg123's own start-up, measured on the first frames of the first stream.
+    double startup = 1e9;
+    {
+        std::vector<uint8_t> file;
+        if (!ReadFile(streams[0], file)) return 1;
+        std::string tiny = std::string(dir[0] == '/' && argc == 1 ? dir : "/tmp") + "/mpabench-start.bin";
+        FILE* f = fopen(tiny.c_str(), "wb");
+        if (!f) return 1;
+        fwrite(file.data(), 1, file.size() < 2048 ? file.size() : 2048, f);
+        fclose(f);
+        std::string cmd = "mpg123 -q --no-gapless -s '" + tiny + "' > /dev/null 2>&1";
+        for (int r = 0; r < kRuns; r++) {
+            double t0 = Now();
+            if (system(cmd.c_str()) != 0) break;
+            double t = Now() - t0;
+            startup = t < startup ? t : startup;
+        }
+        remove(tiny.c_str());
+    }
     double oursTotal = 0, refTotal = 0;
     printf("%-22s %7s %10s %10s %7s\n", "stream", "frames", "mpadec ms", "mpg123 ms", "ratio");
     for (const std::string& s : streams) {
@@ -115,6 +134,10 @@ int main(int argc, char** argv)
     }
     printf("%-22s %7s %10.1f %10.1f %7.2f   (time ratio mpadec / mpg123; goal <= 1.0, limit 2.0)\n", "total", "",
            oursTotal * 1e3, refTotal * 1e3, oursTotal / refTotal);
+    double refDecode = refTotal - startup * double(streams.size());
+    if (startup < 1e9 && refDecode > 0)
+        printf("mpg123 start-up %.1f ms a run; ratio with it taken out of mpg123's times: %.2f\n", startup * 1e3,
+               oursTotal / refDecode);
     if (argc == 1) {
         std::string cmd = std::string("rm -rf '") + dir + "'";
         if (system(cmd.c_str()) != 0) return 1;
