@@ -444,17 +444,27 @@ TEST_F(SceneCompose, Direct3DAgreesWithTheEmulation)
 
 namespace {
 
-// The first pixel of a system-memory copy, after an optional overwrite with zeros.
+// The first pixel of a system-memory copy as 0x00RRGGBB (16-bit formats widened), after an
+// optional overwrite with zeros.
 uint32_t CopyPixel(IDirect3DSurface8* s, bool zero = false)
 {
+    D3DSURFACE_DESC desc;
+    s->GetDesc(&desc);
     D3DLOCKED_RECT lr;
     if (FAILED(s->LockRect(&lr, nullptr, 0)))
         return 0xDEADBEEF;
     uint32_t v = *(uint32_t*)lr.pBits;
+    if (desc.Format == D3DFMT_R5G6B5) {
+        uint32_t p = v & 0xFFFF;
+        v = ((p >> 11) * 255 / 31) << 16 | (((p >> 5) & 63) * 255 / 63) << 8 | (p & 31) * 255 / 31;
+    } else if (desc.Format == D3DFMT_X1R5G5B5 || desc.Format == D3DFMT_A1R5G5B5) {
+        uint32_t p = v & 0xFFFF;
+        v = (((p >> 10) & 31) * 255 / 31) << 16 | (((p >> 5) & 31) * 255 / 31) << 8 | (p & 31) * 255 / 31;
+    }
     if (zero)
-        memset(lr.pBits, 0, (size_t)lr.Pitch * kH);
+        memset(lr.pBits, 0, (size_t)lr.Pitch * desc.Height);
     s->UnlockRect();
-    return v;
+    return v & 0xFFFFFF;
 }
 
 }  // namespace
@@ -481,16 +491,19 @@ TEST_F(SceneCompose, Direct3DPagesAndTheirCopies)
     EXPECT_EQ(s3->GetPage(2), s3->GetCurrentPage());
     EXPECT_FALSE(s3->SelectPage(3));
 
+    D3DSURFACE_DESC desc;
+    s3->m_pvec_restore[0]->GetDesc(&desc);
+    printf("pages in the desktop's format %d\n", (int)desc.Format);   // 22 X8R8G8B8, 23 R5G6B5
     s3->Clear(0, 0xFFFFFFFFu);   // nothing for the back buffer or past the pages
     s3->Clear(3, 0xFFFFFFFFu);
     s3->Clear(1, 0xFFFF0000u);
     s3->Clear(2, 0xFF00FF00u);
-    EXPECT_EQ(0xFF0000u, CopyPixel(s3->m_pvec_restore[0]) & 0xFFFFFF);
-    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1], true) & 0xFFFFFF);
+    EXPECT_EQ(0xFF0000u, CopyPixel(s3->m_pvec_restore[0]));
+    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1], true));
 
     // Deactivation and activation: the pages come back from their copies.
     s3->BackupVVram();
-    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]) & 0xFFFFFF);
+    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]));
     s3->DeleteVVram();
     EXPECT_EQ(nullptr, s3->GetPage(1));
     s3->Clear(1, 0xFF0000FFu);   // no pages: nothing happens
@@ -498,5 +511,5 @@ TEST_F(SceneCompose, Direct3DPagesAndTheirCopies)
     s3->RestoreVVram();
     CopyPixel(s3->m_pvec_restore[1], true);
     s3->BackupVVram();
-    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]) & 0xFFFFFF);
+    EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]));
 }
