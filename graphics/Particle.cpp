@@ -20,6 +20,7 @@ struct ParticleSlot {
     const ParticleEmitter* owner;
     ParticlePoint* points;
     void* texture;
+    char textureName[SLOT_NAME_SIZE];   // the name the texture was taken under
 };
 
 ParticleSlot g_slots[kSlotCount];
@@ -105,9 +106,28 @@ void particle_CopySaved(ParticleEmitter* emitter, const ParticleEmitter* saved)
     *emitter = copy;
 }
 
+namespace {
+
+// Gives back what this run acquired for the emitter's address, whatever its record says now.
+void FreeSlotsOf(const ParticleEmitter* emitter)
+{
+    for (int i = 0; i < kSlotCount; ++i) {
+        ParticleSlot& s = g_slots[i];
+        if (s.owner != emitter)
+            continue;
+        free(s.points);
+        if (s.texture && g_pTextures)
+            g_pTextures->Release(s.textureName);
+        memset(&s, 0, sizeof(s));
+    }
+}
+
+}  // namespace
+
 int particle_Init(ParticleEmitter* emitter, const ParticleEmitter* params)
 {
     const ParticleEmitter p = *params;   // the parameters may be the emitter itself
+    FreeSlotsOf(emitter);                // initialised again without a release: nothing leaks
     memset(emitter, 0, sizeof(*emitter));
     emitter->count = p.count;
     memcpy(emitter->textureName, p.textureName, SLOT_NAME_SIZE);
@@ -153,6 +173,7 @@ int particle_Init(ParticleEmitter* emitter, const ParticleEmitter* params)
     g_slots[slot].owner = emitter;
     g_slots[slot].points = points;
     g_slots[slot].texture = texture;
+    memcpy(g_slots[slot].textureName, emitter->textureName, SLOT_NAME_SIZE);
     emitter->particles = (uint32_t)slot + 1;
     emitter->texture = (uint32_t)slot + 1;
     emitter->active = 1;
@@ -234,14 +255,6 @@ void particle_Release(ParticleEmitter* emitter)
 {
     if (!emitter->active)
         return;
-    ParticleSlot* s = SlotOf(emitter);
-    if (s) {
-        free(s->points);
-        if (s->texture && g_pTextures)
-            g_pTextures->Release(emitter->textureName);
-        s->owner = nullptr;
-        s->points = nullptr;
-        s->texture = nullptr;
-    }
+    FreeSlotsOf(emitter);
     memset(emitter, 0, sizeof(*emitter));
 }

@@ -231,3 +231,15 @@ TEST_F(ParticleTest, SavedRecordsCarryParametersOnly)
     EXPECT_EQ(-600, particleBack.emit_ymin);
     EXPECT_STREQ("snow.png", particleBack.textureName);
 }
+
+TEST_F(ParticleTest, InitAgainWithoutReleaseGivesBackTheFirst)
+{
+    ParticleEmitter p = Defaults(4);
+    ASSERT_EQ(1, particle_Init(&particleFront, &p));
+    strcpy(p.textureName, "rain.png");
+    ASSERT_EQ(1, particle_Init(&particleFront, &p));
+    EXPECT_EQ(1, textures.releases);   // the first texture went back; its particles were freed
+    particle_Release(&particleFront);
+    EXPECT_EQ(2, textures.releases);
+    EXPECT_EQ(textures.gets, textures.releases);
+}
