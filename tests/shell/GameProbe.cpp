@@ -10,6 +10,7 @@
 //   mlprobe post MSG WPARAM LPARAM   posts a message to the main window
 //   mlprobe minimize            minimises the main window
 //   mlprobe menustate POS ITEM  "enabled" or "grayed" for item ITEM of submenu POS
+//   mlprobe desktop             the desktop's size and colour depth as the game measures them
 //   mlprobe arc PATH [NAME=FILE ...]  writes an archive with the game's own writer
 // Copied under the name sysconfig.exe it stands in for the settings program: it appends its
 // command line and current folder to sysconfig-ran.txt beside itself and ends.
@@ -215,6 +216,15 @@ int main(int argc, char** argv)
         GetWindowRect(box, &r);
         printf("rect=%ld,%ld,%ldx%ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
         EnumChildWindows(box, PrintChild, 0);
+        return 0;
+    }
+    if (!strcmp(cmd, "desktop")) {
+        HDC ic = CreateICA("Display", nullptr, nullptr, nullptr);
+        if (!ic)
+            return 1;
+        printf("%dx%dx%d\n", GetDeviceCaps(ic, HORZRES), GetDeviceCaps(ic, VERTRES),
+               GetDeviceCaps(ic, BITSPIXEL));
+        DeleteDC(ic);
         return 0;
     }
     if (!strcmp(cmd, "nobox"))
