@@ -247,6 +247,7 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 // Returns the lines up to the last non-zero quadruple.
 int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
 {
+    static const int8_t ones[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     int quads = lines / 4;
     int last = 0;
     for (int n = 0; n < quads; n++) {
@@ -262,24 +263,23 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
             bitsLeft -= e[0];
             value = e[1];
         }
-        int32_t* out = q + 4 * n;
         // One sign bit for each non-zero value, in order (at least four bits are buffered).
-        int count = __builtin_popcount(unsigned(value));
+        int count = ones[value];
         uint32_t signs = mpaBitsGetNoFill(count);
         bitsLeft -= count;
+        int32_t* out = q + 4 * n;
         for (int k = 0; k < 4; k++) {
             int on = (value >> (3 - k)) & 1;
             count -= on;
-            int neg = int(signs >> count) & on;
-            out[k] = on - 2 * neg;
+            out[k] = on - 2 * (int(signs >> count) & on);
         }
-        int overrun = mpaBitsOverrun();
-        if (bitsLeft < 0 || overrun) {
-            if (bitsLeft < 0) out[0] = out[1] = out[2] = out[3] = 0;
-            if (out[0] || out[1] || out[2] || out[3]) last = 4 * n + ((out[2] || out[3]) ? 4 : 2);
+        if (bitsLeft < 0) {
+            // The quadruple ran past the part: it is not part of the spectrum.
+            out[0] = out[1] = out[2] = out[3] = 0;
             break;
         }
-        if (out[0] || out[1] || out[2] || out[3]) last = 4 * n + ((out[2] || out[3]) ? 4 : 2);
+        if (value) last = 4 * n + ((value & 3) ? 4 : 2);
+        if (mpaBitsOverrun()) break;
     }
     return last;
 }

@@ -197,12 +197,15 @@ TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
 TEST(MpaHuffman, EveryCodeOfEveryTableDecodes)
 {
     mpaTablesInit();
-    for (int t = 1; t < 32; t++) {
+    // Each table at several bit offsets, so that codes meet every state of the bit buffer.
+    for (int t = 1; t < 32; t++)
+    for (int lead = 0; lead < 12; lead += 1 + (t & 1)) {
         const MpaHuffDesc& d = mpaHuffDesc[t];
         if (d.kind == 0) continue;
         ASSERT_GE(mpaTab.huffStart[t], 0) << t;
         // Every pair with random signs; with linbits also the largest escape.
         MpaBitWriter w;
+        w.Put(0, lead);
         std::vector<int> want;
         uint32_t seed = uint32_t(t);
         for (int x = 0; x < d.size; x++)
@@ -224,10 +227,11 @@ TEST(MpaHuffman, EveryCodeOfEveryTableDecodes)
         int bits = w.bitCount;
         w.PadTo(int(w.bytes.size()) + 8);
         mpaBitsInit(w.bytes.data(), uint32_t(w.bytes.size()));
+        mpaBitsGet(lead);
         std::vector<int32_t> got(want.size());
         EXPECT_EQ(mpaL3HuffBigValues(got.data(), 0, int(got.size()), t), 0);
-        EXPECT_EQ(got, std::vector<int32_t>(want.begin(), want.end())) << "table " << t;
-        EXPECT_EQ(mpaBitsUsed(), bits) << "table " << t;
+        EXPECT_EQ(got, std::vector<int32_t>(want.begin(), want.end())) << "table " << t << " lead " << lead;
+        EXPECT_EQ(mpaBitsUsed(), bits) << "table " << t << " lead " << lead;
     }
 }
 
