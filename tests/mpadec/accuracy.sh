@@ -40,7 +40,7 @@ check() { # name stream class [skip]
 
 echo "== Layer III (lame)"
 lame --quiet -t -b 128 -m s sweep44.wav l3-sweep44-stereo.mp3;      check l3-sweep44-stereo l3-sweep44-stereo.mp3 limited
-lame --quiet -t -b 160 -m j music44.wav l3-joint-ms.mp3;            check l3-joint-ms l3-joint-ms.mp3 limited
+lame --quiet -t -b 160 -m f music44.wav l3-joint-ms.mp3;            check l3-joint-ms l3-joint-ms.mp3 limited
 lame --quiet -t -b 64 -m m sweep44m.wav l3-mono.mp3;                check l3-mono l3-mono.mp3 limited
 lame --quiet -t -b 192 -m d music44.wav l3-dual.mp3;                check l3-dual l3-dual.mp3 limited
 lame --quiet -t -b 128 -m s clicks44.wav l3-short-blocks.mp3;       check l3-short-blocks l3-short-blocks.mp3 limited
