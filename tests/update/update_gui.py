@@ -166,10 +166,13 @@ class Session:
                                        stdout=subprocess.PIPE).stdout.decode().split())
         x, y = int(geometry['X']), int(geometry['Y'])
         # One click on the tree's top item gives the tree the focus; the keys go to the dialog
-        # itself, so another program's window cannot take them.
+        # itself, so another program's window cannot take them. The pointer goes back where it
+        # was: the display's other tests press keys into the window under it.
+        home = dict(v.split(':') for v in xdo('getmouselocation')[:2])
         xdo('windowraise', w)
         xdo('mousemove', str(x + 80), str(y + 73), 'click', '1')
         time.sleep(0.5)
+        xdo('mousemove', home['x'], home['y'])
         xdo('key', '--window', w, 'Home')
         time.sleep(1.2)
         xdo('type', '--window', w, '--delay', '40', name)
