@@ -247,3 +247,48 @@ TEST(StreamFormat, RateOrChannelsOtherThanOpenedAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A chained file plays its first stream and ends cleanly after it.
+TEST(StreamEnd, ChainedStreamPlaysItsFirstPart)
+{
+    Fixture f = Load("stereo44");
+    Fixture tail = Load("short44");
+    std::vector<uint8_t> chained = f.ogg;
+    chained.insert(chained.end(), tail.ogg.begin(), tail.ogg.end());
+    auto stream = Open(f.info, HintsOf(f.info));
+    VorbisResult last = VORBIS_OK;
+    Stage stage = StageOf(stream.get(), &last);
+    DriveRun run = DriveFrom(stage, chained, 0, kBlock);
+    ASSERT_FALSE(run.failed) << last;
+    ASSERT_EQ(run.pcm.size(), f.pcm.size());
+    EXPECT_LE(MaxSampleDiff(run.pcm, f.pcm), 1);
+}
+
+// Bytes changed or cut anywhere: the run ends (with or without an error), never beyond the sound.
+TEST(StreamDamage, RandomDamageEnds)
+{
+    Fixture f = Load("stereo44");
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 60; ++round) {
+        std::vector<uint8_t> data = f.ogg;
+        int changes = 1 + (int)(next() % 20);
+        for (int i = 0; i < changes; ++i)
+            data[next() % data.size()] = (uint8_t)next();
+        if (round % 3 == 0)
+            data.resize(next() % data.size());
+        auto stream = Open(f.info, HintsOf(f.info));
+        VorbisResult last = VORBIS_OK;
+        Stage stage = StageOf(stream.get(), &last);
+        DriveRun run = DriveFrom(stage, data, 0, kBlock, 1000);
+        ASSERT_LT(run.steps.size(), 1000u) << "round " << round;
+        EXPECT_LE(run.pcm.size(), f.pcm.size() + kBlock) << "round " << round;
+    }
+}
+
+} // namespace
