@@ -283,6 +283,7 @@ TEST(CharOrder, LoadOrderTakesOnlyPermutations)
 TEST(Gani, LooseFileFirstThenTheArchive)
 {
     gani_Free();
+    remove("Data/scroll.gan");   // left by an earlier run in this work folder
     std::vector<uint8_t> inArchive = BuildGani(1, 2, 2, 2).v, loose = BuildGani(1, 3, 1, 3).v;
     CArcWriter writer;
     ASSERT_TRUE(writer.Add("pad", "xyz", 3));
