@@ -11,11 +11,13 @@ if(NOT WIN32)
   endforeach()
 endif()
 
-# ml_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [WIN32_ONLY] [GUI])
+# ml_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [WIN32_ONLY] [DISPLAY])
 #   WIN32_ONLY: only in the Windows tree.
+#   DISPLAY: the program opens windows or boxes; such programs take turns on the one X display,
+#            so that one's windows never take the focus from another's answered boxes.
 #   The test runs with the test's own working directory under the build tree.
 function(ml_add_gtest name)
-  cmake_parse_arguments(T "WIN32_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIN32_ONLY;DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   if(T_WIN32_ONLY AND NOT WIN32)
     return()
   endif()
@@ -25,4 +27,7 @@ function(ml_add_gtest name)
   set(work "${CMAKE_BINARY_DIR}/testwork/${name}")
   file(MAKE_DIRECTORY "${work}")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${work}")
+  if(T_DISPLAY)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+  endif()
 endfunction()
