@@ -230,7 +230,9 @@ int mpaFrameStart(const uint8_t* frame);   // common steps 1-3; 0 no sync, -1 ot
 uint64_t mpaSilentFrame(uint8_t* pcm, int consumed);
 
 void mpaSynthReset();
-void mpaDct32(const float* in, int stride, float* out);
+// 32 outputs to `out` and, when not null, the same to `out2` (the ring's second copy).
+void mpaDct32(const float* in, float* out, float* out2);
+void mpaDct32Dual(const float* block, int channel, float* out, float* out2);   // channel of an interleaved block
 void mpaWindow(const float* ring, int16_t* pcm, int pcmStride);
 void mpaSynthMono(const float* input, int16_t* pcm, int blocks);
 void mpaSynthDual(const float* input, int16_t* pcm, int blocks);

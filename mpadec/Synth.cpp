@@ -10,56 +10,46 @@ void mpaSynthReset()
     mpaState.offset[0] = mpaState.offset[1] = 0;
 }
 
-// Fast DCT-II by even/odd splitting, y[k] = sum x[i] cos((2i + 1) k pi / 2N): sums and
-// weighted differences split a block into its even and odd halves, down to single values;
-// the halves recombine as y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1].
-template <int N, int L>
-static inline __attribute__((always_inline)) void mpaDctStep(const float* x, float* y)
-{
-    float a[N / 2], b[N / 2], ya[N / 2], yb[N / 2];
-    const float* c = mpaTab.dct[L];
-    for (int i = 0; i < N / 2; i++) {
-        a[i] = x[i] + x[N - 1 - i];
-        b[i] = (x[i] - x[N - 1 - i]) * c[i];
-    }
-    mpaDctStep<N / 2, L + 1>(a, ya);
-    mpaDctStep<N / 2, L + 1>(b, yb);
-    for (int k = 0; k < N / 2 - 1; k++) {
-        y[2 * k] = ya[k];
-        y[2 * k + 1] = yb[k] + yb[k + 1];
-    }
-    y[N - 2] = ya[N / 2 - 1];
-    y[N - 1] = yb[N / 2 - 1];
-}
-template <>
-inline void mpaDctStep<2, 4>(const float* x, float* y)
-{
-    y[0] = x[0] + x[1];
-    y[1] = (x[0] - x[1]) * mpaTab.dct[4][0];
-}
-
 static const MpaV4i mpaReverseOrder = {3, 2, 1, 0};
+static const MpaV4i mpaEvenLanes = {0, 2, 4, 6}, mpaOddLanes = {1, 3, 5, 7};
+static const MpaV4i mpaShiftLanes = {1, 2, 3, 4};   // {v1, v2, v3, w0}
+static const MpaV4i mpaLowPairs = {0, 4, 1, 5}, mpaHighPairs = {2, 6, 3, 7};
+static const MpaV4i mpaLowHalves = {0, 1, 4, 5}, mpaHighHalves = {2, 3, 6, 7};
 #define mpaReverse4(v) __builtin_shuffle((v), mpaReverseOrder)
 
-// y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1], for blocks of 2 x half values.
-static inline void mpaDctJoin(const float* a, const float* b, float* y, int half)
+static inline void mpaTranspose4(MpaV4& r0, MpaV4& r1, MpaV4& r2, MpaV4& r3)
 {
-    for (int k = 0; k < half - 1; k++) {
-        y[2 * k] = a[k];
-        y[2 * k + 1] = b[k] + b[k + 1];
-    }
-    y[2 * half - 2] = a[half - 1];
-    y[2 * half - 1] = b[half - 1];
+    MpaV4 t0 = __builtin_shuffle(r0, r1, mpaLowPairs), t1 = __builtin_shuffle(r0, r1, mpaHighPairs);
+    MpaV4 t2 = __builtin_shuffle(r2, r3, mpaLowPairs), t3 = __builtin_shuffle(r2, r3, mpaHighPairs);
+    r0 = __builtin_shuffle(t0, t2, mpaLowHalves);
+    r1 = __builtin_shuffle(t0, t2, mpaHighHalves);
+    r2 = __builtin_shuffle(t1, t3, mpaLowHalves);
+    r3 = __builtin_shuffle(t1, t3, mpaHighHalves);
 }
 
-// The three widest splitting stages four values at a time, then 4-point transforms and the
-// recombination stages.
-void mpaDct32(const float* in, int stride, float* out)
+// Recombination y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1] (B beyond its block is 0), for
+// blocks of 2 x 4n values.
+static inline void mpaDctJoin(const float* a, const float* b, float* y, int n)
 {
-    float x[32], s1[32], s2[32], s3[32];
-    for (int i = 0; i < 32; i++) x[i] = in[i * stride];
+    const MpaV4 zero = {0, 0, 0, 0};
+    for (int v = 0; v < n; v++) {
+        MpaV4 bv = mpaLoad4(b + 4 * v);
+        MpaV4 next = v + 1 < n ? mpaLoad4(b + 4 * v + 4) : zero;
+        MpaV4 sum = bv + __builtin_shuffle(bv, next, mpaShiftLanes);
+        MpaV4 av = mpaLoad4(a + 4 * v);
+        mpaStore4(y + 8 * v, __builtin_shuffle(av, sum, mpaLowPairs));
+        mpaStore4(y + 8 * v + 4, __builtin_shuffle(av, sum, mpaHighPairs));
+    }
+}
+
+// Fast DCT-II by even/odd splitting, y[k] = sum x[i] cos((2i + 1) k pi / 64): three splitting
+// stages (sums and weighted differences: a block becomes its even and odd halves), eight 4-point
+// transforms side by side, then three recombination stages; all four values at a time.
+static void mpaDct32Core(const MpaV4* x, float* out, float* out2)
+{
+    float s1[32], s2[32], s3[32], t4[32], t8[32];
     for (int j = 0; j < 4; j++) {
-        MpaV4 lo = mpaLoad4(x + 4 * j), hi = mpaReverse4(mpaLoad4(x + 28 - 4 * j));
+        MpaV4 lo = x[j], hi = mpaReverse4(x[7 - j]);
         mpaStore4(s1 + 4 * j, lo + hi);
         mpaStore4(s1 + 16 + 4 * j, (lo - hi) * mpaLoad4(mpaTab.dct[0] + 4 * j));
     }
@@ -74,11 +64,43 @@ void mpaDct32(const float* in, int stride, float* out)
         mpaStore4(s3 + base, lo + hi);
         mpaStore4(s3 + base + 4, (lo - hi) * mpaLoad4(mpaTab.dct[2]));
     }
-    float t4[32], t8[32], t16[32];
-    for (int base = 0; base < 32; base += 4) mpaDctStep<4, 3>(s3 + base, t4 + base);
-    for (int base = 0; base < 32; base += 8) mpaDctJoin(t4 + base, t4 + base + 4, t8 + base, 4);
-    for (int base = 0; base < 32; base += 16) mpaDctJoin(t8 + base, t8 + base + 8, t16 + base, 8);
-    mpaDctJoin(t16, t16 + 16, out, 16);
+    const float k30 = mpaTab.dct[3][0], k31 = mpaTab.dct[3][1], k4 = mpaTab.dct[4][0];
+    for (int g = 0; g < 32; g += 16) {
+        // Four 4-point transforms at once: lane b holds block b's values.
+        MpaV4 c0 = mpaLoad4(s3 + g), c1 = mpaLoad4(s3 + g + 4), c2 = mpaLoad4(s3 + g + 8), c3 = mpaLoad4(s3 + g + 12);
+        mpaTranspose4(c0, c1, c2, c3);
+        MpaV4 a0 = c0 + c3, a1 = c1 + c2, b0 = (c0 - c3) * k30, b1 = (c1 - c2) * k31;
+        MpaV4 y0 = a0 + a1, y2 = (a0 - a1) * k4, y3 = (b0 - b1) * k4;
+        MpaV4 y1 = b0 + b1 + y3;
+        mpaTranspose4(y0, y1, y2, y3);
+        mpaStore4(t4 + g, y0);
+        mpaStore4(t4 + g + 4, y1);
+        mpaStore4(t4 + g + 8, y2);
+        mpaStore4(t4 + g + 12, y3);
+    }
+    for (int base = 0; base < 32; base += 8) mpaDctJoin(t4 + base, t4 + base + 4, t8 + base, 1);
+    float t16[32];
+    for (int base = 0; base < 32; base += 16) mpaDctJoin(t8 + base, t8 + base + 8, t16 + base, 2);
+    mpaDctJoin(t16, t16 + 16, out, 4);
+    if (out2)
+        for (int i = 0; i < 32; i += 4) mpaStore4(out2 + i, mpaLoad4(out + i));
+}
+
+void mpaDct32(const float* in, float* out, float* out2)
+{
+    MpaV4 x[8];
+    for (int j = 0; j < 8; j++) x[j] = mpaLoad4(in + 4 * j);
+    mpaDct32Core(x, out, out2);
+}
+
+void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
+{
+    MpaV4 x[8];
+    for (int j = 0; j < 8; j++) {
+        MpaV4 lo = mpaLoad4(block + 8 * j), hi = mpaLoad4(block + 8 * j + 4);
+        x[j] = channel ? __builtin_shuffle(lo, hi, mpaOddLanes) : __builtin_shuffle(lo, hi, mpaEvenLanes);
+    }
+    mpaDct32Core(x, out, out2);
 }
 
 // `ring` points at the current offset of a doubled ring.  Output j takes the ring values at
@@ -125,16 +147,15 @@ void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
     }
 }
 
-// One block of one channel: DCT into the ring at its offset, window, step the offset.
+// One block of one channel (`stride` 2: channel `ch` of an interleaved block): DCT into the
+// ring at its offset, window, step the offset.
 static inline void mpaSynthBlock(const float* in, int stride, int ch, int16_t* pcm, int pcmStride)
 {
     MpaDecoder& s = mpaState;
     int o = s.offset[ch];
     float* ring = s.ring[ch];
-    float y[32];
-    mpaDct32(in, stride, y);
-    memcpy(ring + o, y, sizeof y);
-    memcpy(ring + MPA_RING + o, y, sizeof y);
+    if (stride == 1) mpaDct32(in, ring + o, ring + MPA_RING + o);
+    else mpaDct32Dual(in, ch, ring + o, ring + MPA_RING + o);
     mpaWindow(ring + o, pcm, pcmStride);
     s.offset[ch] = (o - 32) & (MPA_RING - 1);
 }
@@ -149,7 +170,7 @@ void mpaSynthDual(const float* input, int16_t* pcm, int blocks)
     // Both rings move together, so each keeps its own (equal) offset.
     for (int b = 0; b < blocks; b++) {
         mpaSynthBlock(input + 64 * b, 2, 0, pcm + 64 * b, 2);
-        mpaSynthBlock(input + 64 * b + 1, 2, 1, pcm + 64 * b + 1, 2);
+        mpaSynthBlock(input + 64 * b, 2, 1, pcm + 64 * b + 1, 2);
     }
 }
 

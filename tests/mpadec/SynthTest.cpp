@@ -144,7 +144,7 @@ TEST(MpaSynth, Dct32EqualsItsSum)
     Lcg rng{5};
     float x[32], y[32];
     for (float& v : x) v = float(rng.Next());
-    mpaDct32(x, 1, y);
+    mpaDct32(x, y, nullptr);
     for (int k = 0; k < 32; k++) {
         double want = 0;
         for (int i = 0; i < 32; i++) want += x[i] * cos((2 * i + 1) * k * kPi / 64);
