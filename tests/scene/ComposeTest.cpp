@@ -512,4 +512,20 @@ TEST_F(SceneCompose, Direct3DPagesAndTheirCopies)
     CopyPixel(s3->m_pvec_restore[1], true);
     s3->BackupVVram();
     EXPECT_EQ(0x00FF00u, CopyPixel(s3->m_pvec_restore[1]));
+
+    // Particle blend states: additive particles are weighted by their fade alpha too.
+    ParticleEmitter e;
+    memset(&e, 0, sizeof(e));
+    IDirect3DDevice8* dev = d3d->m_pDevice;
+    DWORD src = 0, dst = 0, on = 0;
+    for (int blend : {0, 1}) {
+        e.blend = blend;
+        particle_SetBlendStates(dev, &e);
+        dev->GetRenderState(D3DRS_SRCBLEND, &src);
+        dev->GetRenderState(D3DRS_DESTBLEND, &dst);
+        dev->GetRenderState(D3DRS_ALPHABLENDENABLE, &on);
+        EXPECT_EQ((DWORD)TRUE, on);
+        EXPECT_EQ((DWORD)D3DBLEND_SRCALPHA, src);
+        EXPECT_EQ((DWORD)(blend ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA), dst);
+    }
 }
