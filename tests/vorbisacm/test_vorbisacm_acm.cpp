@@ -224,6 +224,36 @@ TEST_F(AcmCodec, DetailsNameTheOggTags)
     t.cbStruct = sizeof(t);
     t.dwFormatTag = 0x0055;
     EXPECT_NE(acmFormatTagDetailsA(had, &t, ACM_FORMATTAGDETAILSF_FORMATTAG), MMSYSERR_NOERROR);
+    t.dwFormatTag = WAVE_FORMAT_UNKNOWN;
+    ASSERT_EQ(acmFormatTagDetailsA(had, &t, ACM_FORMATTAGDETAILSF_LARGESTSIZE), MMSYSERR_NOERROR);
+    EXPECT_EQ(t.cbFormatSize, 30u);
+
+    // A file's format is described; the PCM formats are enumerated, the Ogg ones are not.
+    Fixture f = Load("mono22");
+    ACMFORMATDETAILSA fd = {};
+    fd.cbStruct = sizeof(fd);
+    fd.dwFormatTag = FormatOf(f)->wFormatTag;
+    fd.pwfx = FormatOf(f);
+    fd.cbwfx = (DWORD)f.fmt.size();
+    ASSERT_EQ(acmFormatDetailsA(had, &fd, ACM_FORMATDETAILSF_FORMAT), MMSYSERR_NOERROR);
+    EXPECT_STREQ(fd.szFormat, "22050 Hz, 16 bit, Mono");
+    WAVEFORMATEX pcm = {};
+    fd.fdwSupport = 0; // the ACM wants it clear on a query
+    fd.dwFormatTag = WAVE_FORMAT_PCM;
+    fd.pwfx = &pcm;
+    fd.cbwfx = sizeof(pcm);
+    fd.dwFormatIndex = 11; // 44100 Hz stereo
+    ASSERT_EQ(acmFormatDetailsA(had, &fd, ACM_FORMATDETAILSF_INDEX), MMSYSERR_NOERROR);
+    EXPECT_EQ(pcm.nSamplesPerSec, 44100u);
+    EXPECT_EQ(pcm.nChannels, 2);
+    EXPECT_EQ(pcm.nBlockAlign, 4);
+    fd.fdwSupport = 0;
+    fd.dwFormatIndex = 14;
+    EXPECT_NE(acmFormatDetailsA(had, &fd, ACM_FORMATDETAILSF_INDEX), MMSYSERR_NOERROR);
+    fd.fdwSupport = 0;
+    fd.dwFormatTag = OGGWAVE_TAG_1;
+    fd.dwFormatIndex = 0;
+    EXPECT_NE(acmFormatDetailsA(had, &fd, ACM_FORMATDETAILSF_INDEX), MMSYSERR_NOERROR);
     acmDriverClose(had, 0);
 }
 
