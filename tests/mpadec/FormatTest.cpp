@@ -210,6 +210,22 @@ TEST(MpaFrames, MissingMainDataGivesSilenceAndTheNextFrameDecodes)
     EXPECT_GT(loud, 100);
 }
 
+TEST(MpaFrames, Mpeg2SlotsSwitchAfterEveryFrameSilentOnesToo)
+{
+    std::vector<uint8_t> s = WithTail(mpawrStream(MPAWR_L3_LSF_INTENSITY, 3, 6));
+    s[4] = 200;   // main_data_begin (8 bits) before anything held: the first frame is silent
+    MpaFrameHeader h = HeaderOf(s.data());
+    ASSERT_EQ(mpaInit(&h), 1);
+    EXPECT_EQ(mpaState.l3Slot, 0);
+    std::vector<int16_t> pcm(576 * 2, 1);
+    ASSERT_EQ(uint32_t(mpaDecodeFrame(s.data(), pcm.data()) >> 32), 2304u);
+    for (int16_t v : pcm) ASSERT_EQ(v, 0);
+    EXPECT_EQ(mpaState.l3Slot, 1);
+    ASSERT_EQ(uint32_t(mpaDecodeFrame(s.data() + 480, pcm.data())), 480u);
+    EXPECT_EQ(mpaState.l3Slot, 0);
+    EXPECT_GT(mpaState.nonzero[0][1], 0);   // the second frame was decoded into slot 1
+}
+
 TEST(MpaFrames, ReservoirIsCompactedAndDecodingGoesOn)
 {
     std::vector<uint8_t> s = WithTail(mpawrStream(MPAWR_L3_INTENSITY, 20, 3));

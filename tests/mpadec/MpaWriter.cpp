@@ -256,7 +256,9 @@ bool Layer3Frame(std::vector<uint8_t>& out, MpaWriterKind kind, Rng& rng, int fr
                 zeroFrom = longStart[band];
                 for (int b = band; b < 21; b++) x.scalefac[b] = rng.Range(0, 7);
             }
-            int bigEnd = 2 * rng.Range(60, 110) / shrink;
+            // In the intensity stream the left channel reaches into the top band (from line
+            // 384 at 48 kHz), which takes the intensity position of the band below.
+            int bigEnd = 2 * (intensity && ch == 0 ? rng.Range(150, 205) : rng.Range(60, 110)) / shrink;
             FillSpectrum(x, rng, bigEnd, bigEnd + 4 * rng.Range(4, 16), 20, zeroFrom);
             if (intensity && ch == 1 && zeroFrom < bigEnd) {
                 // Keep the Huffman part short where the right channel is zero (two zero
