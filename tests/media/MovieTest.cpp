@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <objbase.h>
 #include <string>
 
@@ -129,6 +130,50 @@ TEST_F(MovieWindow, PlaysToTheEndAndClosesItself)
     EXPECT_FALSE(movie.IsOpen());
     EXPECT_EQ(movie.GetState(), MOVIE_STOPPED);
     EXPECT_EQ(movie.CheckEvent(), MOVIE_EVENT_NONE);
+}
+
+// Writes `size` bytes: the start of `from`, or text when there is no source.
+bool WriteDamaged(const char* path, const char* from, size_t size)
+{
+    std::string bytes;
+    if (from) {
+        FILE* in = fopen(from, "rb");
+        if (!in)
+            return false;
+        bytes.resize(size);
+        bytes.resize(fread(&bytes[0], 1, size, in));
+        fclose(in);
+    } else {
+        while (bytes.size() < size)
+            bytes += "not a movie at all. ";
+    }
+    FILE* out = fopen(path, "wb");
+    if (!out)
+        return false;
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    return true;
+}
+
+TEST_F(MovieWindow, DamagedFilesEndWithoutHarm)
+{
+    ASSERT_TRUE(FileThere(kMovie));
+    ASSERT_TRUE(WriteDamaged("text.mpg", nullptr, 4096));
+    ASSERT_TRUE(WriteDamaged("cut.mpg", kMovie, 6000));
+    ASSERT_TRUE(WriteDamaged("empty.mpg", nullptr, 0));
+    for (const char* path : { "text.mpg", "cut.mpg", "empty.mpg" }) {
+        CMovieManager movie;
+        HRESULT hr = movie.Open(m_hWnd, path);
+        if (FAILED(hr)) {
+            EXPECT_FALSE(movie.IsOpen()) << path;
+            continue;
+        }
+        // What renders at all plays out or aborts; either way the movie closes itself.
+        ASSERT_EQ(movie.Run(), S_OK) << path;
+        int end = WaitForEnd(movie, 15000);
+        EXPECT_TRUE(end == MOVIE_EVENT_COMPLETE || end == MOVIE_EVENT_ABORTED) << path << " " << end;
+        EXPECT_FALSE(movie.IsOpen()) << path;
+    }
 }
 
 TEST_F(MovieWindow, ReopenAndCloseWhileRunning)
