@@ -235,6 +235,20 @@ TEST(MpaHuffman, EveryCodeOfEveryTableDecodes)
     }
 }
 
+TEST(MpaHuffman, ZeroTablesReadNoBits)
+{
+    mpaTablesInit();
+    static const uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int t : {0, 4, 14}) {
+        mpaBitsInit(ones, sizeof ones);
+        int32_t q[16];
+        for (int32_t& v : q) v = 5;
+        EXPECT_EQ(mpaL3HuffBigValues(q, 0, 16, t), 0);
+        for (int32_t v : q) EXPECT_EQ(v, 0) << t;
+        EXPECT_EQ(mpaBitsUsed(), 0) << t;
+    }
+}
+
 TEST(MpaHuffman, Count1TablesAndTheirEnd)
 {
     mpaTablesInit();
