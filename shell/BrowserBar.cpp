@@ -6,6 +6,7 @@
 #include "graphics/Screen.h"
 #include "shell/App.h"
 #include "shell/Environment.h"
+#include "shell/Log.h"
 #include "shell/MainWindow.h"
 
 #include <new>
@@ -21,6 +22,7 @@ const char kBrowserBarClass[] = "BrowserBtnWindow";
 namespace {
 
 const char kBarPicture[] = "BROWSER.png";
+const char kTextUrlTooLong[] = "ウェブブラウザ：アドレスが長すぎるため表示できません。";
 enum { kFileMenu = 0 };   // "ファイル(&F)"; its item 0 is the return to the title
 
 struct BarButton {
@@ -94,8 +96,10 @@ bool BrowserSetUrl(int kind, const char* address, const char* folder)
     int n = kind == 0 ? snprintf(url, sizeof(url), "file:///%s/Html/%s", folder, address)
                       : snprintf(url, sizeof(url), "http://%s", address);
     // A cut address would show another page: refuse it whole.
-    if (n < 0 || n >= static_cast<int>(sizeof(url)))
+    if (n < 0 || n >= static_cast<int>(sizeof(url))) {
+        ErrorLog("%s%s\n", kTextUrlTooLong, address);
         return false;
+    }
     memcpy(browserUrl, url, n + 1);
     return true;
 }

@@ -187,6 +187,7 @@ TEST_F(Shell, WithoutAPlayerNoMovieStarts)
 
 TEST(BrowserUrl, BuiltWholeOrNotAtAll)
 {
+    DeleteFileA("ERRORLOG.TXT");
     ASSERT_TRUE(BrowserSetUrl(0, "index.html", "C:\\Game"));
     EXPECT_STREQ(browserUrl, "file:///C:\\Game/Html/index.html");
     ASSERT_TRUE(BrowserSetUrl(1, "example.com/a", nullptr));
@@ -199,6 +200,13 @@ TEST(BrowserUrl, BuiltWholeOrNotAtAll)
     EXPECT_FALSE(BrowserSetUrl(1, (fits + "y").c_str(), nullptr));
     EXPECT_FALSE(BrowserSetUrl(0, std::string(1000, 'p').c_str(), "C:\\Game"));
     EXPECT_FALSE(BrowserSetUrl(0, "index.html", nullptr));
+    // A refused address leaves a line in the error log.
+    FILE* f = fopen("ERRORLOG.TXT", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string log(4096, '\0');
+    log.resize(fread(&log[0], 1, log.size(), f));
+    fclose(f);
+    EXPECT_NE(log.find("ウェブブラウザ：アドレスが長すぎるため表示できません。" + fits + "y"), std::string::npos);
     EXPECT_FALSE(BrowserSetUrl(1, nullptr, nullptr));
     EXPECT_STREQ(browserUrl, "http://kept");
 }
