@@ -332,9 +332,12 @@ TEST(MpaFrames, HostileFramesStayInsideTheirBytes)
         EXPECT_EQ(r1, r2) << c.name;
         EXPECT_EQ(first, second) << c.name;
         EXPECT_EQ(uint32_t(r1 >> 32), uint32_t(first.size() * 2)) << c.name;
-        if (h.layerCode == 1 && h.id == 1)
+        if (h.layerCode == 1 && h.id == 1) {
             for (int ch = 0; ch < 2; ch++)
-                for (int i = 558; i < 576; i++) ASSERT_EQ(mpaState.quant[ch][i], 0) << c.name;
+                for (int i = 558; i < 576; i++) {
+                    ASSERT_EQ(mpaState.quant[ch][i], 0) << c.name;
+                }
+        }
     }
 }
 
