@@ -62,7 +62,9 @@ bool InstallVorbisAcm()
 void RemoveVorbisAcm()
 {
     if (vorbisDriverId) {
-        acmDriverRemove(vorbisDriverId, 0);
+        // While the ACM still holds the driver its code must stay loaded; a later call retries.
+        if (acmDriverRemove(vorbisDriverId, 0) != MMSYSERR_NOERROR)
+            return;
         vorbisDriverId = nullptr;
     }
     if (vorbisModule) {

@@ -9,4 +9,6 @@
 bool InstallVorbisAcm();
 
 // Removes the driver and unloads the module when they exist; safe to call any number of times.
+// When the ACM refuses the removal (the driver is in use) the module stays loaded and a later
+// call tries again.
 void RemoveVorbisAcm();

@@ -81,6 +81,17 @@ void ChildExpectRefused(const char* logLine)
         fclose(f);
 }
 
+BOOL CALLBACK FindOurDriver(HACMDRIVERID id, DWORD_PTR out, DWORD)
+{
+    ACMDRIVERDETAILSW d = {};
+    d.cbStruct = sizeof(d);
+    if (acmDriverDetailsW(id, &d, 0) == MMSYSERR_NOERROR && wcscmp(d.szShortName, kDriverShortName) == 0) {
+        *(HACMDRIVERID*)out = id;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 TEST(ChildProcess, DISABLED_MissingDriver)
 {
     ChildExpectRefused(kLogLoadFailed);
@@ -141,17 +152,6 @@ Fixture Load(const char* name)
 WAVEFORMATEX* FormatOf(Fixture& f)
 {
     return (WAVEFORMATEX*)f.fmt.data();
-}
-
-BOOL CALLBACK FindOurDriver(HACMDRIVERID id, DWORD_PTR out, DWORD)
-{
-    ACMDRIVERDETAILSW d = {};
-    d.cbStruct = sizeof(d);
-    if (acmDriverDetailsW(id, &d, 0) == MMSYSERR_NOERROR && wcscmp(d.szShortName, kDriverShortName) == 0) {
-        *(HACMDRIVERID*)out = id;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 class AcmCodec : public ::testing::Test {
