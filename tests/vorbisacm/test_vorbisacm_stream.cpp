@@ -292,3 +292,61 @@ TEST(StreamDamage, RandomDamageEnds)
 }
 
 } // namespace
+
+namespace {
+
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The WAVE layout that oggwav writes, field by field.
+TEST(OggWav, WritesTheDocumentedLayout)
+{
+    Fixture f = Load("mono22");
+    OggWavInfo info;
+    std::string error;
+    ASSERT_TRUE(OggWavDescribe(f.ogg.data(), f.ogg.size(), OGGWAVE_TAG_3P, &info, &error)) << error;
+    std::vector<uint8_t> wav = OggWavBuild(info, f.ogg.data(), f.ogg.size());
+    const size_t pad = f.ogg.size() & 1;
+    ASSERT_EQ(wav.size(), 12 + 8 + 30 + 8 + f.ogg.size() + pad);
+    EXPECT_EQ(memcmp(wav.data(), "RIFF", 4), 0);
+    EXPECT_EQ(Le32(&wav[4]), wav.size() - 8);
+    EXPECT_EQ(memcmp(&wav[8], "WAVEfmt ", 8), 0);
+    EXPECT_EQ(Le32(&wav[16]), 30u);
+    const uint8_t* fmt = &wav[20];
+    EXPECT_EQ(fmt[0] | fmt[1] << 8, 0x6771);
+    EXPECT_EQ(fmt[2] | fmt[3] << 8, 1);
+    EXPECT_EQ(Le32(fmt + 4), 22050u);
+    const uint32_t frames = (uint32_t)(f.pcm.size() / 2);
+    EXPECT_EQ(Le32(fmt + 8), (uint32_t)((f.ogg.size() * 22050 + frames - 1) / frames));
+    EXPECT_EQ(fmt[12] | fmt[13] << 8, 1);
+    EXPECT_EQ(fmt[14] | fmt[15] << 8, 16);
+    EXPECT_EQ(fmt[16] | fmt[17] << 8, 12);
+    EXPECT_GT(Le32(fmt + 18), 0u);
+    EXPECT_LT(Le32(fmt + 18), f.ogg.size());
+    EXPECT_EQ(memcmp(&f.ogg[Le32(fmt + 18)], "OggS", 4), 0) << "the header bytes end on a page";
+    EXPECT_EQ(Le32(fmt + 22), frames);
+    EXPECT_EQ(Le32(fmt + 26), f.ogg.size());
+    EXPECT_EQ(memcmp(&wav[50], "data", 4), 0);
+    EXPECT_EQ(Le32(&wav[54]), f.ogg.size());
+    EXPECT_EQ(memcmp(&wav[58], f.ogg.data(), f.ogg.size()), 0);
+}
+
+TEST(OggWav, RefusesWhatIsNoVorbisStream)
+{
+    Fixture f = Load("stereo44");
+    OggWavInfo info;
+    std::string error;
+    std::vector<uint8_t> junk(4096, 0x33);
+    EXPECT_FALSE(OggWavDescribe(junk.data(), junk.size(), OGGWAVE_TAG_1, &info, &error));
+    std::vector<uint8_t> cut(f.ogg.begin(), f.ogg.begin() + f.info.extra.dwHeaderBytes / 2);
+    EXPECT_FALSE(OggWavDescribe(cut.data(), cut.size(), OGGWAVE_TAG_1, &info, &error));
+    std::vector<uint8_t> damaged = f.ogg;
+    damaged[f.info.extra.dwHeaderBytes - 200] ^= 0x55;
+    EXPECT_FALSE(OggWavDescribe(damaged.data(), damaged.size(), OGGWAVE_TAG_1, &info, &error));
+    EXPECT_FALSE(OggWavDescribe(f.ogg.data(), f.ogg.size(), 0x0001, &info, &error)) << "not an Ogg tag";
+    EXPECT_TRUE(OggWavDescribe(f.ogg.data(), f.ogg.size(), OGGWAVE_TAG_2, &info, &error)) << error;
+}
+
+} // namespace
