@@ -285,6 +285,32 @@ TEST_F(DeviceWindow, DirectDrawWindowModePresentsTheFrame)
     EXPECT_EQ(100, wr.left) << "not centred with the flag clear";
 }
 
+TEST_F(DeviceWindow, DirectDrawRecoversOnActivation)
+{
+    CDirectDraw* dd = Start<CDirectDraw>();
+    ASSERT_TRUE(dd->Init(wnd, GetModuleHandleA(nullptr), menu));
+    EXPECT_TRUE(dd->OnActivateApp(TRUE, 0)) << "nothing to recover before the surfaces exist";
+    ASSERT_TRUE(dd->InitWindowed());
+    fillOffscreen(dd, RGB(0, 200, 0));
+    EXPECT_TRUE(dd->OnActivateApp(FALSE, 0));
+    dd->Present();
+    EXPECT_EQ(0x00C800u, SettledPixel(300, 200, 0x00C800u)) << "deactivation changes nothing";
+    // Same depth: lost surfaces are restored and the frame is cleared to black.
+    EXPECT_TRUE(dd->OnActivateApp(TRUE, 0));
+    dd->Present();
+    EXPECT_EQ(0u, SettledPixel(300, 200, 0));
+    // Another depth: the surfaces are made again at the desktop's depth, in the same mode.
+    dd->m_nBitsPerPixel = 16;
+    EXPECT_TRUE(dd->OnActivateApp(TRUE, 0));
+    EXPECT_EQ(32, dd->m_nBitsPerPixel);
+    EXPECT_EQ(1, dd->m_bReady);
+    EXPECT_EQ(1, dd->m_bWindowed);
+    EXPECT_NE(nullptr, dd->m_pOffscreen);
+    fillOffscreen(dd, RGB(255, 255, 0));
+    dd->Present();
+    EXPECT_EQ(0xFFFF00u, SettledPixel(300, 200, 0xFFFF00u));
+}
+
 TEST_F(DeviceWindow, DirectDrawBoxesReturnTheAnswer)
 {
     CDirectDraw* dd = Start<CDirectDraw>();
