@@ -31,7 +31,7 @@ sox -m -v 1 music44.wav -v 1 burst.wav clicks44.wav trim 0 3
 
 check() { # name stream class [skip]
   local name=$1 stream=$2 cls=$3 skip=${4:-0}
-  if ! "$mpadec" "$stream" "$name.out.wav" >/dev/null; then
+  if ! "$mpadec" -v "$stream" "$name.out.wav" > "$name.info"; then
     echo "$name: mpadec failed"; failed=1; return
   fi
   mpg123 -q --no-gapless -e f32 -s "$stream" > "$name.ref.f32" 2>/dev/null
@@ -65,6 +65,19 @@ echo "== the test writer (Layer I; Layer III intensity stereo and mixed blocks)"
 for kind in layer1 layer1-joint layer1-mono intensity mixed lsf-intensity; do
   "$write" "$kind" 60 "w-$kind.bin" && check "w-$kind" "w-$kind.bin" limited
 done
+
+# The streams must hold the features they stand for (counts from the decoder's own view).
+covers() { # name pattern
+  local line; line=$(sed -n 2p "$1.info")
+  if grep -Eq "$2" <<<"$line"; then echo "$1:$line"; else echo "$1: does not show /$2/:$line"; failed=1; fi
+}
+echo "== Layer III features used"
+covers l3-joint-ms 'mid/side [1-9]'
+covers l3-short-blocks 'short [1-9]'
+covers l3-crc48 'mid/side [1-9]'
+covers w-intensity 'mid/side [1-9].*intensity [1-9]'
+covers w-lsf-intensity 'intensity [1-9]'
+covers w-mixed 'start [1-9].*short [1-9].*stop [1-9].*mixed [1-9]'
 
 # How close the standard's test signal comes to the full-accuracy class (the output step
 # truncates toward zero, which alone gives about twice the full-accuracy RMS limit).

@@ -1,5 +1,7 @@
 #include "tools/mpadec/MpaFile.h"
 
+#include "mpadec/MpaState.h"
+
 #include <string.h>
 
 static uint32_t mpafileLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
@@ -63,6 +65,24 @@ int mpafileFindFrame(const uint8_t* data, size_t size, MpaFileInfo* info)
     return mpaGetOutputFormat(&h, &info->format);
 }
 
+// Reads the decoder's view of the Layer III frame just decoded.
+static void mpafileCount(MpaFileInfo* info)
+{
+    const MpaDecoder& s = mpaState;
+    if (s.resStart < 0) {
+        info->silentFrames++;
+        return;
+    }
+    info->midSideFrames += s.msOn;
+    info->intensityFrames += s.isOn;
+    for (int gr = 0; gr < (info->header.id ? 2 : 1); gr++)
+        for (int ch = 0; ch < info->format.channels; ch++) {
+            const MpaL3SideInfo& si = s.side[gr][ch];
+            info->blockTypes[si.windowSwitching ? si.blockType : 0]++;
+            info->mixedBlocks += si.windowSwitching && si.blockType == 2 && si.mixedBlock;
+        }
+}
+
 int mpafileDecode(const uint8_t* data, size_t size, std::vector<int16_t>& pcm, MpaFileInfo* info)
 {
     pcm.clear();
@@ -86,6 +106,7 @@ int mpafileDecode(const uint8_t* data, size_t size, std::vector<int16_t>& pcm, M
         }
         pcm.insert(pcm.end(), frame.begin(), frame.begin() + produced / 2);
         info->framesDecoded++;
+        if (info->header.layerCode == 1) mpafileCount(info);
         pos += consumed;
     }
     return 1;

@@ -15,6 +15,11 @@ struct MpaFileInfo {
     size_t dataEnd;     // end of the MPEG data (before an ID3 version 1 tag)
     int framesDecoded;
     int framesSkipped;  // positions without a sync that were passed over
+    // What the Layer III frames used (for the tests' coverage report).
+    int silentFrames;     // main data not yet held
+    int midSideFrames, intensityFrames;
+    int blockTypes[4];    // granule-channels by block type
+    int mixedBlocks;
 };
 
 // 1 when a usable first frame header is found.

@@ -2,6 +2,7 @@
 #include "tools/mpadec/MpaFile.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <vector>
 
 static bool mpadecReadFile(const char* path, std::vector<uint8_t>& out)
@@ -18,8 +19,13 @@ static bool mpadecReadFile(const char* path, std::vector<uint8_t>& out)
 
 int main(int argc, char** argv)
 {
+    bool verbose = argc == 4 && strcmp(argv[1], "-v") == 0;
+    if (verbose) {
+        argv++;
+        argc--;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: mpadec <input.mp1|mp2|mp3> <output.wav>\n");
+        fprintf(stderr, "usage: mpadec [-v] <input.mp1|mp2|mp3> <output.wav>\n");
         return 2;
     }
     std::vector<uint8_t> input;
@@ -43,5 +49,9 @@ int main(int argc, char** argv)
     printf("%s: MPEG-%d Layer %s, %d kbit/s, %d Hz, %d channel(s); %d frames, %d positions skipped\n",
            argv[1], info.header.id ? 1 : 2, layers[info.header.layerCode], info.header.bitrate,
            info.header.sampleRate, info.format.channels, info.framesDecoded, info.framesSkipped);
+    if (verbose && info.header.layerCode == 1)
+        printf("  silent %d, mid/side %d, intensity %d; blocks normal %d, start %d, short %d, stop %d, mixed %d\n",
+               info.silentFrames, info.midSideFrames, info.intensityFrames, info.blockTypes[0], info.blockTypes[1],
+               info.blockTypes[2], info.blockTypes[3], info.mixedBlocks);
     return 0;
 }
