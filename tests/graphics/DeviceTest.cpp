@@ -364,6 +364,11 @@ TEST_F(DeviceWindow, DirectDrawScreenModeSwitchComesBackOnFailure)
     EXPECT_EQ(1, dd->m_bMenuShown);
     EXPECT_EQ(0, dd->m_bPresentEnabled);
     EXPECT_EQ(menu, GetMenu(wnd));
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    EXPECT_EQ(600 + dd->m_nMenuHeight, wr.bottom - wr.top) << "the window grows by the bar";
+    EXPECT_TRUE(dd->Present());
+    EXPECT_EQ(0, dd->OnPaint(0, 0)) << "paints the frame below the bar";
     dd->OnMouseMove(0, MAKELPARAM(10, 300));
     EXPECT_EQ(0, dd->m_bMenuShown);
     EXPECT_EQ(1, dd->m_bPresentEnabled);
@@ -432,6 +437,8 @@ TEST_F(DeviceWindow, Direct3DScreenModeSwitchComesBackOnFailure)
     EXPECT_EQ(nullptr, d3d->m_dibSnapshot.m_pBits) << "released after the box";
     d3d->OnMouseMove(0, MAKELPARAM(0, 1));
     EXPECT_EQ(1, d3d->m_bMenuShown);
+    EXPECT_TRUE(d3d->Present()) << "not presented while the bar is shown";
+    EXPECT_EQ(0, d3d->OnPaint(0, 0)) << "presents below the bar";
     d3d->OnMouseMove(0, MAKELPARAM(0, 400));
     EXPECT_EQ(0, d3d->m_bMenuShown);
     ASSERT_TRUE(d3d->SwitchScreenMode());
