@@ -229,22 +229,30 @@ void mpaL3Antialias(float* x, int boundaries)
 // 36-point IMDCT through an 18-point DCT-IV.
 void mpaImdct36(const float* in, float* out)
 {
-    MpaV4 t0 = {0, 0, 0, 0}, t1 = t0, t2 = t0, t3 = t0, t4 = t0;
-    for (int k = 0; k < 18; k++) {
+    // Even and odd inputs sum separately: ten independent sums.
+    MpaV4 e0 = {0, 0, 0, 0}, e1 = e0, e2 = e0, e3 = e0, e4 = e0, o0 = e0, o1 = e0, o2 = e0, o3 = e0, o4 = e0;
+    for (int k = 0; k < 18; k += 2) {
         const float* m = mpaTab.dct18[k];
+        const float* n = mpaTab.dct18[k + 1];
         MpaV4 x = {in[k], in[k], in[k], in[k]};
-        t0 += x * mpaLoad4(m);
-        t1 += x * mpaLoad4(m + 4);
-        t2 += x * mpaLoad4(m + 8);
-        t3 += x * mpaLoad4(m + 12);
-        t4 += x * mpaLoad4(m + 16);
+        MpaV4 y = {in[k + 1], in[k + 1], in[k + 1], in[k + 1]};
+        e0 += x * mpaLoad4(m);
+        e1 += x * mpaLoad4(m + 4);
+        e2 += x * mpaLoad4(m + 8);
+        e3 += x * mpaLoad4(m + 12);
+        e4 += x * mpaLoad4(m + 16);
+        o0 += y * mpaLoad4(n);
+        o1 += y * mpaLoad4(n + 4);
+        o2 += y * mpaLoad4(n + 8);
+        o3 += y * mpaLoad4(n + 12);
+        o4 += y * mpaLoad4(n + 16);
     }
     float t[20];
-    mpaStore4(t, t0);
-    mpaStore4(t + 4, t1);
-    mpaStore4(t + 8, t2);
-    mpaStore4(t + 12, t3);
-    mpaStore4(t + 16, t4);
+    mpaStore4(t, e0 + o0);
+    mpaStore4(t + 4, e1 + o1);
+    mpaStore4(t + 8, e2 + o2);
+    mpaStore4(t + 12, e3 + o3);
+    mpaStore4(t + 16, e4 + o4);
     for (int i = 0; i < 9; i++) out[i] = t[i + 9];
     for (int i = 9; i < 27; i++) out[i] = -t[26 - i];
     for (int i = 27; i < 36; i++) out[i] = -t[i - 27];
