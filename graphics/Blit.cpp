@@ -398,7 +398,6 @@ bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
     const __m64 zero = _mm_setzero_si64();
     const __m64 full = _mm_set_pi16(0, 256, 256, 256);
     const int width = d.right - d.left;
-    bool used = false;
     for (int row = 0; row < d.bottom - d.top; ++row) {
         const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
         uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
@@ -425,14 +424,13 @@ bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
                 memcpy(dp, &s2, 8);
                 continue;
             }
-            used |= BlendAlphaPixel(sp[0], dp, zero, full);
-            used |= BlendAlphaPixel(sp[1], dp + 1, zero, full);
+            BlendAlphaPixel(sp[0], dp, zero, full);
+            BlendAlphaPixel(sp[1], dp + 1, zero, full);
         }
         if (n > 0)
-            used |= BlendAlphaPixel(*sp, dp, zero, full);
+            BlendAlphaPixel(*sp, dp, zero, full);
     }
-    if (used)
-        _mm_empty();
+    _mm_empty();   // always: the constants above already touch the unit
     return true;
 }
 

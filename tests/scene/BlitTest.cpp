@@ -328,4 +328,12 @@ TEST(Blits, FloatingPointAfterPackedBlends)
     for (int i = 0; i < 10; ++i)
         v = v * 1.5 + 0.25;
     EXPECT_NEAR(85.99755859375, (double)v, 1e-9);
+
+    // A layer of only opaque and transparent pixels takes no blend path, yet must leave the unit
+    // clean too: GDI's own floating point (BitBlt under Wine) broke on it.
+    Image opaque(8, 8, 0xFF102030u), page(8, 8, 0);
+    for (int i = 0; i < 32; ++i) opaque.pixels[i] = 0;
+    pix_BlendAlpha(page.buf, opaque.buf, 0, 0, nullptr);
+    volatile double w = 0.25;
+    EXPECT_NEAR(0.2474039592545229, sin((double)w), 1e-12);
 }

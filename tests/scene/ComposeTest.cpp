@@ -234,6 +234,7 @@ protected:
         device->SetSize(kW, kH, 32);
         ASSERT_TRUE(device->Init(wnd, GetModuleHandleA(nullptr), nullptr));
         ASSERT_TRUE(device->InitWindowed());
+        device->OnMove(0, 0);   // as the window procedure does on WM_MOVE: where the client area lies
         surfaceManager = new CSurfaceManager(1 - mode);
         ASSERT_TRUE(InitLayerStructure());
         ASSERT_EQ(1, bgbuf_Create());
@@ -302,6 +303,24 @@ std::vector<uint32_t> ReadDib(const CDIB32* dib)
     std::vector<uint32_t> px((size_t)kW * kH);
     for (int y = 0; y < kH; ++y)
         memcpy(&px[(size_t)y * kW], dib->m_pBits + (size_t)y * dib->m_nPitch, kW * 4);
+    return px;
+}
+
+// The window's client area as the screen shows it.
+std::vector<uint32_t> CaptureClient(HWND wnd)
+{
+    CDIB32 shot;
+    std::vector<uint32_t> px((size_t)kW * kH, 0);
+    if (!shot.Create(kW, kH))
+        return px;
+    POINT origin = {0, 0};
+    ClientToScreen(wnd, &origin);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot.m_hDC, 0, 0, kW, kH, screen, origin.x, origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    for (int y = 0; y < kH; ++y)
+        memcpy(&px[(size_t)y * kW], shot.m_pBits + (size_t)y * shot.m_nPitch, kW * 4);
     return px;
 }
 
@@ -381,6 +400,19 @@ TEST_F(SceneCompose, Emulation2DMatchesTheReference)
     Frame();
     g_page2D = ReadDib(page);
     SavePicture("scene_2d.png", g_page2D);
+
+    // What reached the window: the off-screen surface presented, captured from the screen.
+    std::vector<uint32_t> shown;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        device->Present();
+        Pump();
+        Sleep(20);
+        shown = CaptureClient(wnd);
+        if (CountMismatches(g_page2D, shown, 0, {}, &at) == 0)
+            break;
+    }
+    SavePicture("scene_2d_window.png", shown);
+    EXPECT_EQ(0, CountMismatches(g_page2D, shown, 0, {}, &at)) << "first at " << at % kW << "," << at / kW;
     RemoveButton();
 }
 
