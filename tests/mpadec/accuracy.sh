@@ -66,6 +66,11 @@ for kind in layer1 layer1-joint layer1-mono intensity mixed lsf-intensity; do
   "$write" "$kind" 60 "w-$kind.bin" && check "w-$kind" "w-$kind.bin" limited
 done
 
+echo "== MPEG-2.5 (lame at 8 kHz) is refused"
+signal tone8 8000 1 1 sine 440 vol -20dB
+lame --quiet -t -b 16 tone8.wav mpeg25.mp3
+if "$mpadec" mpeg25.mp3 mpeg25.wav >/dev/null 2>&1; then echo "mpeg25: decoded, should be refused"; failed=1; else echo "mpeg25: refused"; fi
+
 # The streams must hold the features they stand for (counts from the decoder's own view).
 covers() { # name pattern
   local line; line=$(sed -n 2p "$1.info")
