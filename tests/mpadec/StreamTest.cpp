@@ -54,6 +54,21 @@ TEST(MpaStream, TagsAndGarbageAroundTheFrames)
     }
 }
 
+TEST(MpaStream, StraySyncInsideOtherDataIsPassedOver)
+{
+    std::vector<uint8_t> frames = mpawrStream(MPAWR_L3_MIXED, 3, 2);
+    std::vector<uint8_t> file(300, 0x00);
+    file[40] = 0xFF;   // looks like a Layer II header, but no frame follows it
+    file[41] = 0xFD;
+    file[42] = 0x94;
+    file[43] = 0x00;
+    file.insert(file.end(), frames.begin(), frames.end());
+    MpaFileInfo info;
+    ASSERT_EQ(mpafileFindFrame(file.data(), file.size(), &info), 1);
+    EXPECT_EQ(info.dataStart, 300u);
+    EXPECT_EQ(info.header.layerCode, 1);
+}
+
 TEST(MpaStream, RefusedStreams)
 {
     std::vector<uint8_t> frames = mpawrStream(MPAWR_L3_MIXED, 2, 4);
@@ -81,8 +96,9 @@ TEST(MpaStream, TruncatedStreamDecodesWhatIsWhole)
         std::vector<uint8_t> f(frames.begin(), frames.begin() + long(cut));
         MpaFileInfo info;
         std::vector<int16_t> pcm;
+        // The first frame counts only when the next one (or the end of the data) follows it.
         int ok = mpafileDecode(f.data(), f.size(), pcm, &info);
-        EXPECT_EQ(ok, cut >= 4 ? 1 : 0);
+        EXPECT_EQ(ok, cut >= 962 ? 1 : 0) << cut;
         EXPECT_EQ(info.framesDecoded, int(cut / 960)) << cut;
     }
 }

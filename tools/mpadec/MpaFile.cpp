@@ -46,23 +46,33 @@ int mpafileFindFrame(const uint8_t* data, size_t size, MpaFileInfo* info)
         start = 10 + ((data[6] & 0x7F) << 21 | (data[7] & 0x7F) << 14 | (data[8] & 0x7F) << 7 | (data[9] & 0x7F));
         if (start >= end) return 0;
     }
+    // The first sync among the first 1024 bytes whose header is usable and whose frame is followed
+    // by the next frame's sync (or ends the data): a stray 0xFFF inside other data is passed over.
     size_t window = end - start < 1024 ? end - start : 1024;
-    size_t i = 0;
-    while (i + 1 < window && !(data[start + i] == 0xFF && (data[start + i + 1] & 0xF0) == 0xF0)) i++;
-    if (i + 1 >= window || start + i + 4 > end) return 0;
-    start += i;
-    mpafileParseHeader(data + start, &info->header);
-    MpaFrameHeader& h = info->header;
-    if (h.layerCode == 0) return 0;
     MpaBitrateRows bitrates;
     MpaRateRows rates;
     mpaGetRateTables(&bitrates, &rates);
-    h.bitrate = bitrates[h.id][h.layerCode - 1][h.bitrateIndex];
-    h.sampleRate = rates[h.id][h.samplingRateIndex];
-    if (h.bitrate == 0 || h.sampleRate == 0) return 0;
-    info->dataStart = start;
-    info->dataEnd = end;
-    return mpaGetOutputFormat(&h, &info->format);
+    for (size_t i = 0; i + 1 < window; i++) {
+        const uint8_t* b = data + start + i;
+        if (!(b[0] == 0xFF && (b[1] & 0xF0) == 0xF0) || start + i + 4 > end) continue;
+        MpaFrameHeader h;
+        mpafileParseHeader(b, &h);
+        if (h.layerCode == 0) continue;
+        h.bitrate = bitrates[h.id][h.layerCode - 1][h.bitrateIndex];
+        h.sampleRate = rates[h.id][h.samplingRateIndex];
+        MpaOutputFormat f;
+        if (h.bitrate == 0 || h.sampleRate == 0 || !mpaGetOutputFormat(&h, &f)) continue;
+        size_t next = start + i + size_t(f.frameBytes) + size_t(h.paddingBit ? f.frameBytesPadded - f.frameBytes : 0);
+        bool followed = next + 2 <= end ? data[next] == 0xFF && (data[next + 1] & 0xFE) == (b[1] & 0xFE)
+                                        : next == end;
+        if (!followed) continue;
+        info->header = h;
+        info->format = f;
+        info->dataStart = start + i;
+        info->dataEnd = end;
+        return 1;
+    }
+    return 0;
 }
 
 // Reads the decoder's view of the Layer III frame just decoded.
