@@ -14,6 +14,12 @@ void PutLe32(std::vector<unsigned char>& out, uint32_t v)
         out.push_back((unsigned char)(v >> (8 * i)));
 }
 
+void SetLe32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = (unsigned char)(v >> (8 * i));
+}
+
 }  // namespace
 
 bool CScrArcWriter::Add(const char* name, const void* data, size_t size)
@@ -37,10 +43,10 @@ std::vector<unsigned char> CScrArcWriter::Build() const
     uint64_t dirOffset = SCRARC_HEADER_SIZE + dataSize;
     if (dirOffset + (uint64_t)m_entries.size() * SCRARC_ENTRY_SIZE > 0xFFFFFFFFu)
         return out;
-    out.insert(out.end(), SCRARC_MAGIC, SCRARC_MAGIC + 4);
-    PutLe32(out, (uint32_t)m_entries.size());
-    PutLe32(out, (uint32_t)dirOffset);
     out.resize(SCRARC_HEADER_SIZE, 0);
+    memcpy(out.data(), SCRARC_MAGIC, 4);
+    SetLe32(out.data() + 4, (uint32_t)m_entries.size());
+    SetLe32(out.data() + 8, (uint32_t)dirOffset);
     for (const Entry& e : m_entries)
         out.insert(out.end(), e.data.begin(), e.data.end());
     uint32_t offset = SCRARC_HEADER_SIZE;
