@@ -335,3 +335,24 @@ TEST(Screen3DClear, WritesThePagesOwnFormat)
     EXPECT_FALSE(screen3d_FillLocked(b, 4, 1, 1, D3DFMT_P8, 0));
     EXPECT_EQ(1, b[0]);
 }
+
+TEST_F(DibScene, PresentComposesTheRectangleIntoTheCurrentPage)
+{
+    CSprite* bg = Sprite("solid.png", 0, 0);
+    ASSERT_EQ(1, layer1->AddSprite(nullptr, bg));
+    gameState.clearMode = 1;
+    Frame();
+    EXPECT_EQ(0x0000FF00u, PagePixel(12, 12));
+    ASSERT_TRUE(mainScreen->SelectPage(2));
+    mainScreen->Clear(2, 0x55555555u);
+    mainScreen->GetDirtyList()->Add(0, 0, 4, 4);
+    RECT r = rect_Make(8, 8, 16, 16);
+    ASSERT_TRUE(mainScreen->Present(&r));
+    EXPECT_EQ(0x0000FF00u, PagePixel(12, 12));   // composed inside the rectangle
+    EXPECT_EQ(0u, PagePixel(2, 2));              // mode 1 cleared the whole page first
+    EXPECT_EQ(0, mainScreen->GetDirtyList()->count);
+    EXPECT_FALSE(mainScreen->SelectPage(3));
+    EXPECT_EQ(nullptr, mainScreen->GetPage(3));
+    EXPECT_FALSE(mainScreen->SetLayer(nullptr));
+    EXPECT_TRUE(mainScreen->Update());            // the chain kept its first layer
+}
