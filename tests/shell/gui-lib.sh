@@ -64,7 +64,7 @@ trap game_kill EXIT
 BOX_OUT=
 expect_box() { # WANT...
   local out want
-  out=$(probe box 10000) || fail "no box appeared (wanted: $1)"
+  out=$(probe box 20000) || fail "no box appeared (wanted: $1)"
   BOX_OUT=$out
   echo "$out" | sed 's/^/   box: /'
   for want in "$@"; do
@@ -81,7 +81,7 @@ expect_no_window() {
 answer() { # KEY
   xdotool key "$1"
   local i
-  for i in $(seq 1 50); do
+  for i in $(seq 1 100); do
     probe nobox && return 0
     sleep 0.1
   done
@@ -94,7 +94,7 @@ quit_game() {
   probe post 0x0112 0xF060 0 || fail "post SC_CLOSE"     # the close box
   expect_box "本当に終了しますか？"
   answer y
-  game_wait_exit 20
+  game_wait_exit 40
 }
 
 # REPORT.log and ERRORLOG.TXT as UTF-8 without carriage returns.

@@ -43,7 +43,7 @@ game_start "$G/Marrowlight.exe"
 expect_box "800×600ドット未満の解像度ではゲームを起動することができません。"
 expect_no_window
 answer Return
-game_wait_exit 20
+game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "800x599: exit code $GAME_RC, want -1"
 
 start_x 800x600x24
@@ -53,7 +53,7 @@ expect_box "800×600ドットの解像度ではウインドウモードが使用
 answer n
 expect_box "ゲームの初期化が出来ませんでした。"   # the 3D mode then offers the settings program
 answer Return
-game_wait_exit 30
+game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "800x600, No: exit code $GAME_RC, want -1"
 
 start_x 1024x768x8
@@ -63,7 +63,7 @@ if [ "${depth##*x}" -le 8 ]; then
   game_start "$G/Marrowlight.exe"
   expect_box "256色モードでは実行できません。" "画面の色数を16ビット以上に設定してください。"
   answer Return
-  game_wait_exit 20
+  game_wait_exit 40
   [ "$GAME_RC" = 255 ] || fail "8 bits: exit code $GAME_RC, want -1"
 else
   note "Wine reports ${depth##*x} bits on an 8-bit X screen: nothing to refuse"

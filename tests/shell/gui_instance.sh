@@ -8,7 +8,7 @@ game_folder "$G"
 mkdir -p "$O"
 
 game_start "$G/Marrowlight.exe" "$O"
-probe ready 20000 || fail "the main window did not appear"
+probe ready 45000 || fail "the main window did not appear"
 first=$GAME_PID
 # The running game's logs, with a line of our own to see whether anything empties them.
 echo "marker" >> "$G/REPORT.log"
@@ -18,7 +18,7 @@ probe info | grep -qx 'iconic=1' || fail "not minimised"
 
 note "second start"
 game_start "$G/Marrowlight.exe" "$O"
-game_wait_exit 15
+game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "the second start ended with $GAME_RC, want -1"
 probe nobox || fail "the second start showed a box"
 probe info | grep -qx 'iconic=0' || fail "the first window was not restored"

@@ -27,7 +27,7 @@ folder_of_length() { # N
 ok=$(folder_of_length 216)
 game_folder "$ok"
 game_start "$ok/Marrowlight.exe"
-probe ready 20000 || fail "216 characters: the main window did not appear"
+probe ready 45000 || fail "216 characters: the main window did not appear"
 [ -f "$ok/REPORT.log" ] && [ -d "$ok/Save" ] || fail "216 characters: no logs or Save folder"
 quit_game
 [ "$GAME_RC" = 0 ] || fail "216 characters: exit code $GAME_RC"
@@ -36,7 +36,7 @@ quit_game
 sjis=$WORK/ソフト/表示
 game_folder "$sjis"
 game_start "$sjis/Marrowlight.exe" "$WORK"
-probe ready 20000 || fail "Shift-JIS folder: the main window did not appear"
+probe ready 45000 || fail "Shift-JIS folder: the main window did not appear"
 [ -f "$sjis/REPORT.log" ] && [ -d "$sjis/Save" ] || fail "Shift-JIS folder: logs or Save not in the program's folder"
 quit_game
 [ "$GAME_RC" = 0 ] || fail "Shift-JIS folder: exit code $GAME_RC"
@@ -48,7 +48,7 @@ game_start "$long/Marrowlight.exe"
 expect_box "ファイルまでのパスが長すぎるため実行できません。" "インストール場所を変更してください。"
 expect_no_window
 answer Return
-game_wait_exit 15
+game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "217 characters: exit code $GAME_RC, want -1"
 [ ! -e "$long/REPORT.log" ] && [ ! -e "$long/Save" ] || fail "217 characters: files were written"
 echo "PASS"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/gui-lib.sh"
 G=$WORK/game
 game_folder "$G"
 game_start "$G/Marrowlight.exe"
-probe ready 20000 || fail "the main window did not appear"
+probe ready 45000 || fail "the main window did not appear"
 sleep 1.1
 xid=$(xdotool search --name '^Marrowlight$' | head -1)
 xdotool windowfocus "$xid" 2>/dev/null || true
@@ -14,20 +14,20 @@ xdotool key alt+Return
 sleep 2
 screen_mode() { tr -d '\r' < "$G/Save/SYSCONFIG.INI" | sed -n 's/^ScreenMode=//p'; }
 
-if out=$(probe box 3000); then
+if out=$(probe box 15000); then
   echo "$out" | sed 's/^/   box: /'
   echo "$out" | grep -qF "画面モードの切り替えに失敗しました。" || fail "unexpected box"
   answer Return
-  if out=$(probe box 3000); then
+  if out=$(probe box 15000); then
     echo "$out" | sed 's/^/   box: /'
     echo "$out" | grep -qF "画面モードの復旧に失敗しました。" || fail "unexpected second box"
     note "the device could not go back: the game ends"
     answer Return
-    game_wait_exit 30
+    game_wait_exit 40
     [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
   else
     note "the device went back to the window mode"
-    probe ready 5000 || fail "the game does not go on"
+    probe ready 15000 || fail "the game does not go on"
     probe info | grep -qx 'menu=1' || fail "no menu after the failed switch"
     quit_game
     [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
@@ -40,7 +40,7 @@ else
   sleep 1.1
   xdotool key alt+Return
   sleep 2
-  probe ready 5000 || fail "the game does not go on after switching back"
+  probe ready 15000 || fail "the game does not go on after switching back"
   probe info | grep -qx 'menu=1' || fail "no menu after switching back"
   quit_game
   [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"

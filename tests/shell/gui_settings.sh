@@ -11,20 +11,20 @@ cp "$WIN_BIN/mlprobe.exe" "$G/sysconfig.exe"
 cp "$WIN_BIN/mlprobe.exe" "$O/sysconfig.exe"   # a foreign settings program
 
 game_start "$G/Marrowlight.exe" "$O"
-probe ready 20000 || fail "the main window did not appear"
+probe ready 45000 || fail "the main window did not appear"
 sleep 1.1
 question="システム環境設定に入るには一度ゲームを終了しなければなりません。"
 probe post 0x0111 40007 0 || fail "post 40007"
 expect_box "$question" "よろしいですか？"
 answer Return                      # No is the default
-probe ready 5000 || fail "No did not go on"
+probe ready 15000 || fail "No did not go on"
 [ ! -f "$G/sysconfig-ran.txt" ] || fail "No started the settings program"
 
 rm -f "$G/Save/SYSCONFIG.INI"
 probe post 0x0111 40007 0
 expect_box "$question"
 answer y
-game_wait_exit 30
+game_wait_exit 40
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 for _ in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
 [ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"

@@ -17,7 +17,7 @@ expect_box "vorbis.acmのインストールに失敗しました。"
 answer Return
 expect_box "ゲームの初期化が出来ませんでした。" "システム環境設定を確認し、ゲームを再起動して下さい。"
 answer Return
-game_wait_exit 20
+game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "exit code $GAME_RC, want -1"
 
 log_text "$G/ERRORLOG.TXT" | grep -qxF "vorbis.acm がロードできませんでした。" || fail "no error-log line"

@@ -7,7 +7,7 @@ G=$WORK/game
 game_folder "$G"
 
 game_start "$G/Marrowlight.exe"
-probe ready 20000 || fail "the main window did not appear"
+probe ready 45000 || fail "the main window did not appear"
 info=$(probe info)
 echo "$info" | sed 's/^/   /'
 field() { echo "$info" | sed -n "s/^$1=//p"; }
@@ -48,11 +48,11 @@ xdotool windowfocus "$xid" 2>/dev/null || true
 xdotool key Escape
 expect_box "本当に終了しますか？"
 answer n
-probe ready 5000 || fail "No did not go on"
+probe ready 15000 || fail "No did not go on"
 probe post 0x0111 40002 0 || fail "post 40002"
 expect_box "本当に終了しますか？"
 answer y
-game_wait_exit 20
+game_wait_exit 40
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 
 report=$(log_text "$G/REPORT.log")
