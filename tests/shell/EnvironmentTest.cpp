@@ -7,6 +7,8 @@
 #include "shell/FrameLoop.h"
 #include "shell/Log.h"
 #include "shell/MsgBox.h"
+#include "shell/TCBList.h"
+#include "shell/Task.h"
 
 #include <windows.h>
 
@@ -247,4 +249,86 @@ TEST_F(ShellEnv, CleanupTwiceFindsEverythingReleased)
     EXPECT_TRUE(FileExists("Save\\CONFIG.INI"));
     EXPECT_TRUE(FileExists("Save\\SYSCONFIG.INI"));
     EXPECT_EQ(0, msgboxShownCount());
+}
+
+namespace {
+
+int FailingTask(int, int*, void*)
+{
+    return 0;
+}
+
+int CountingTask(int, int* state, void* param)
+{
+    int* count = (int*)param;
+    if (++*count >= 3)
+        *state = TCB_ENDED;
+    return 1;
+}
+
+class CFailingTask : public CTask {
+public:
+    CFailingTask() : CTask(7) {}
+    bool Exec() override { return false; }
+};
+
+const char kTaskErrorStart[] = "実行中のタスクでエラーが発生しました。";
+
+} // namespace
+
+TEST_F(ShellEnv, TaskErrorsAskWhetherToQuit)
+{
+    int id = tcbList.Regist(FailingTask, nullptr, TCB_RUNNING, 0, [](void*) {});
+    ASSERT_GT(id, 0);
+    msgboxQueueAnswer(IDNO);
+    EXPECT_TRUE(FrameTasks());              // No goes on
+    msgboxQueueAnswer(IDYES);
+    EXPECT_FALSE(FrameTasks());             // Yes ends the game
+    EXPECT_EQ(2, msgboxShownCount());
+    EXPECT_EQ(0, strncmp(kTaskErrorStart, msgboxLastText(), strlen(kTaskErrorStart)));
+    tcbList.Kill(id);
+    tcbList.Exec();
+
+    CFailingTask* task = new CFailingTask;
+    ASSERT_TRUE(taskRoot.RegistChild(task));
+    msgboxQueueAnswer(IDYES);
+    EXPECT_FALSE(FrameTasks());
+    EXPECT_EQ(3, msgboxShownCount());
+    task->Kill();
+    EXPECT_TRUE(taskRoot.Update());         // deletes it
+    EXPECT_TRUE(FrameTasks());
+    EXPECT_EQ(3, msgboxShownCount());
+}
+
+TEST_F(ShellEnv, WaitingTaskRunsNestedFramesUntilItEnds)
+{
+    FrameLoopInstall();
+    appActive = 1;
+    quitFlag = 0;
+    int count = 0;
+    int id = tcbList.Regist(CountingTask, &count, TCB_RUNNING, 0, [](void*) {});
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(tcbList.Wait(id));
+    EXPECT_EQ(3, count);
+    tcbList.Exec();                         // removes the ended task
+    EXPECT_EQ(-1, tcbList.GetState(id));
+
+    // WM_QUIT taken inside the wait ends it, is posted again and is logged once per loop.
+    int endless = 0;
+    id = tcbList.Regist(CountingTask, &endless, TCB_PAUSED, 0,   // paused: never ends
+                        [](void*) {});
+    ASSERT_GT(id, 0);
+    PostQuitMessage(0);
+    EXPECT_FALSE(tcbList.Wait(id));
+    EXPECT_EQ(1, quitFlag);
+    int wparam = -1;
+    EXPECT_FALSE(PumpWait(&wparam));
+    EXPECT_EQ(0, wparam);
+    std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
+    EXPECT_EQ(2, std::count(lines.begin(), lines.end(), std::string("システムは正常に終了しました。\r")));
+    tcbList.Clear();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    quitFlag = 0;
+    appActive = 0;
 }
