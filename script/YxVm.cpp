@@ -1,6 +1,9 @@
 #include "script/YxVm.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include "shell/Log.h"
 
 int16_t yxVar[YX_VAR_COUNT];
 int32_t yxReg[YX_REG_COUNT];
@@ -13,6 +16,37 @@ enum { HEADER_MAGIC = 0, HEADER_BLOCKS = 8, HEADER_LABELS = 16, HEADER_LABEL_COU
        HEADER_STRING_DATA = 48 };
 
 const char kExtension[] = ".YX";
+
+// Why the last instruction, call or load failed; one line of ERRORLOG.TXT each, at most
+// kMaxFaultLines for one context so a failing loop cannot flood the log.
+const char kFaultPrefix[] = "スクリプト：";
+const char kFaultNoFile[] = "ファイルがありません";
+const char kFaultTooLarge[] = "ファイルが大きすぎます";
+const char kFaultUnreadable[] = "ファイルが読めません";
+const char kFaultDamaged[] = "ファイルが壊れています";
+const char kFaultNoLabel[] = "ラベルがありません";
+const char kFaultNameTooLong[] = "名前が長すぎます";
+const char kFaultBadName[] = "名前がファイルの外にあります";
+const char kFaultBadBlock[] = "ブロック番号が範囲外です";
+const char kFaultStackFull[] = "呼び出しが深すぎます";
+const char kFaultBadRegister[] = "レジスタ番号が範囲外です";
+const char kFaultBadVariable[] = "変数番号が範囲外です";
+const char kFaultBadJump[] = "ジャンプ先がブロックの外です";
+const char kFaultCutOff[] = "命令がブロックの終わりで切れています";
+enum { kMaxFaultLines = 64, kFaultTextSize = 256 };
+
+const char* s_pszFault = nullptr;
+char s_szFaultDetail[YX_NAME_SIZE + 4];
+char s_szLastError[kFaultTextSize];
+int s_nFaultLines = 0;
+
+// Notes the reason of a failure; false, for the failing step to return.
+bool Fault(const char* reason, const char* detail = nullptr)
+{
+    s_pszFault = reason;
+    snprintf(s_szFaultDetail, sizeof(s_szFaultDetail), "%s", detail ? detail : "");
+    return false;
+}
 
 struct Operand {
     int type;
@@ -73,12 +107,35 @@ bool CopyName(char* dst, const char* src)
     return true;
 }
 
+// Writes the noted failure of a step in `file` at code position `pos` (-1: none) to the log.
+void Report(const char* file, int32_t pos)
+{
+    char where[YX_NAME_SIZE + 24];
+    if (pos >= 0)
+        snprintf(where, sizeof(where), "%s%s %d", file, kExtension, (int)pos);
+    else
+        snprintf(where, sizeof(where), "%s%s", file, kExtension);
+    // The detail names another file or a label; the failing file itself is named already.
+    char self[YX_NAME_SIZE + sizeof(kExtension)];
+    snprintf(self, sizeof(self), "%s%s", file, kExtension);
+    bool detail = s_szFaultDetail[0] != 0 && !scrarcNamesEqual(s_szFaultDetail, self);
+    snprintf(s_szLastError, sizeof(s_szLastError), "%s%s：%s%s%s%s", kFaultPrefix, where,
+             s_pszFault ? s_pszFault : kFaultDamaged, detail ? "（" : "", detail ? s_szFaultDetail : "",
+             detail ? "）" : "");
+    s_pszFault = nullptr;
+    s_szFaultDetail[0] = 0;
+    if (s_nFaultLines < kMaxFaultLines) {
+        ++s_nFaultLines;
+        ErrorLog("%s\n", s_szLastError);
+    }
+}
+
 // --- registers and variables ----------------------------------------------------------------
 
 bool ReadVar(int32_t n, int32_t* v)
 {
     if (n < 0 || n >= YX_VAR_COUNT)
-        return false;
+        return Fault(kFaultBadVariable);
     *v = yxVar[n];
     return true;
 }
@@ -86,7 +143,7 @@ bool ReadVar(int32_t n, int32_t* v)
 bool WriteVar(int32_t n, int32_t v)
 {
     if (n < 0 || n >= YX_VAR_COUNT)
-        return false;
+        return Fault(kFaultBadVariable);
     yxVar[n] = (int16_t)(uint16_t)(v & 0xFFFF);
     return true;
 }
@@ -94,7 +151,7 @@ bool WriteVar(int32_t n, int32_t v)
 bool ReadRegister(int32_t n, int32_t* v)
 {
     if (n < 0 || n >= YX_REGISTER_COUNT)
-        return false;
+        return Fault(kFaultBadRegister);
     if (n < YX_OVERLAY_REG) {
         *v = yxReg[n];
     } else if (n < YX_ARG_REG) {
@@ -110,7 +167,7 @@ bool ReadRegister(int32_t n, int32_t* v)
 bool WriteRegister(int32_t n, int32_t v)
 {
     if (n < 0 || n >= YX_REGISTER_COUNT)
-        return false;
+        return Fault(kFaultBadRegister);
     int32_t full = (int16_t)(uint16_t)(v & 0xFFFF);
     if (n < YX_OVERLAY_REG) {
         yxReg[n] = full;
@@ -200,25 +257,25 @@ bool LoadFile(YxContext* c, const char* name)
 {
     char entryName[YX_NAME_SIZE + sizeof(kExtension)];
     if (!name || !*name || strlen(name) >= YX_NAME_SIZE)
-        return false;
+        return Fault(kFaultNoFile, name);
     strcpy(entryName, name);
     strcat(entryName, kExtension);
     ScrArcHandle entry = scrarcOpenEntry(c->archive, entryName);
     if (entry == SCRARC_BAD_HANDLE)
-        return false;
+        return Fault(kFaultNoFile, entryName);
     long size = scrarcGetSize(c->archive, entry);
-    bool ok = size >= 0 && size <= YX_IMAGE_SIZE;
+    const char* fault = size >= 0 && size <= YX_IMAGE_SIZE ? nullptr : kFaultTooLarge;
     c->imageSize = 0;
     c->currentFile[0] = 0;
-    if (ok)
-        ok = scrarcRead(c->archive, entry, Image(c), (size_t)size) != 0;
+    if (!fault && !scrarcRead(c->archive, entry, Image(c), (size_t)size))
+        fault = kFaultUnreadable;
     scrarcCloseEntry(c->archive, entry);
-    if (!ok)
-        return false;
+    if (fault)
+        return Fault(fault, entryName);
     c->imageSize = (uint32_t)size;
     if (!CheckImage(c)) {
         c->imageSize = 0;
-        return false;
+        return Fault(kFaultDamaged, entryName);
     }
     strcpy(c->currentFile, name);
     return true;
@@ -247,14 +304,14 @@ int FindLabel(YxContext* c, const char* label)
 bool GetBlock(YxContext* c, int32_t block, int32_t* start, int32_t* end)
 {
     if (block < 0)
-        return false;
+        return Fault(kFaultBadBlock);
     uint64_t entry = (uint64_t)Field32(c, HEADER_BLOCKS) + (uint64_t)block * YX_BLOCK_ENTRY_SIZE;
     if (!InFile(c, entry, YX_BLOCK_ENTRY_SIZE))
-        return false;
+        return Fault(kFaultBadBlock);
     uint32_t first = Le32(Image(c) + entry);
     uint32_t length = Le32(Image(c) + entry + 4);
     if (!InFile(c, (uint64_t)Field32(c, HEADER_CODE) + first, length))
-        return false;
+        return Fault(kFaultBadBlock);
     *start = (int32_t)first;
     *end = (int32_t)(first + length);
     return true;
@@ -265,7 +322,7 @@ bool GetBlock(YxContext* c, int32_t block, int32_t* start, int32_t* end)
 bool Call(YxContext* c, const char* file, const char* label, int32_t block)
 {
     if (c->frameIndex + 1 >= c->depth)
-        return false;
+        return Fault(kFaultStackFull);
     ++c->frameIndex;
     YxFrame* frame = Current(c);
     memset(frame, 0, sizeof(*frame));
@@ -274,10 +331,12 @@ bool Call(YxContext* c, const char* file, const char* label, int32_t block)
         char fileName[YX_NAME_SIZE];
         char labelName[YX_NAME_SIZE];
         if (!CopyName(fileName, file) || !CopyName(labelName, label))
-            return false;
+            return Fault(kFaultNameTooLong);
         if (!LoadFile(c, fileName))
             return false;
         block = FindLabel(c, labelName);
+        if (block < 0)
+            return Fault(kFaultNoLabel, labelName);
     }
     int32_t start = 0, end = 0;
     if (!GetBlock(c, block, &start, &end))
@@ -298,6 +357,7 @@ bool Return(YxContext* c)
     if (!frame)
         return false;
     if (!scrarcNamesEqual(frame->file, c->currentFile) && !LoadFile(c, frame->file)) {
+        Report(frame->file, -1);
         c->frameIndex = -1;
         return false;
     }
@@ -381,7 +441,7 @@ bool Jump(YxContext* c, const Instruction& in)
     YxFrame* frame = Current(c);
     int32_t target = in.pos + 2 + in.opd[0].raw;
     if (target < 0 || target > frame->end)
-        return false;
+        return Fault(kFaultBadJump);
     frame->pc = target;
     return true;
 }
@@ -398,13 +458,12 @@ bool Control(YxContext* c, const Instruction& in)
         return Call(c, nullptr, nullptr, in.opd[0].raw);
     case YX_CTL_CALL: {
         uint32_t names = Field32(c, HEADER_NAMES);
-        if (in.opd[0].raw < 0 || in.opd[1].raw < 0)
-            return false;
-        const char* file = TextAt(c, (uint64_t)names + (uint32_t)in.opd[0].raw);
-        const char* label = TextAt(c, (uint64_t)names + (uint32_t)in.opd[1].raw);
+        const char* file = in.opd[0].raw < 0 ? nullptr : TextAt(c, (uint64_t)names + (uint32_t)in.opd[0].raw);
+        const char* label = in.opd[1].raw < 0 ? nullptr : TextAt(c, (uint64_t)names + (uint32_t)in.opd[1].raw);
         if (!file || !label) {
-            // Consistent with a missing file: the failed call's empty frame is left.
-            return Call(c, "", "", -1);
+            // As with a missing file, the failed call leaves its empty frame.
+            Call(c, nullptr, nullptr, -1);
+            return Fault(kFaultBadName);
         }
         return Call(c, file, label, -1);
     }
@@ -466,23 +525,30 @@ int Execute(YxContext* c, YxHostProc callback, void* user)
                 return YX_RUN_END;
             continue;
         }
+        YxFrame* frame = Current(c);
         if (fetched == FETCH_BAD) {
             // The rest of a damaged block is passed over.
-            Current(c)->pc = Current(c)->end;
+            Fault(kFaultCutOff);
+            Report(frame->file, frame->pc);
+            frame->pc = frame->end;
             return YX_RUN_FAIL;
         }
         switch (yxWordClass(in.word)) {
         case YX_CLASS_NOP:
             break;
         case YX_CLASS_ARITH:
-            if (!Arith(in))
+            if (!Arith(in)) {
+                Report(frame->file, in.pos);
                 return YX_RUN_FAIL;
+            }
             break;
         case YX_CLASS_CONTROL:
             if (yxWordOp(in.word) == YX_CTL_RET) {
                 if (!Return(c))
                     return YX_RUN_END;
             } else if (!Control(c, in)) {
+                // A failed call leaves its frame above this one, which stays as it was.
+                Report(frame->file, in.pos);
                 return YX_RUN_FAIL;
             }
             break;
@@ -506,6 +572,8 @@ int Execute(YxContext* c, YxHostProc callback, void* user)
 
 // --- interface ------------------------------------------------------------------------------
 
+const char* yxGetLastError() { return s_szLastError; }
+
 int yxGetContextSize(int depth)
 {
     if (depth < 1 || depth > YX_MAX_DEPTH)
@@ -524,6 +592,8 @@ YxContext* yxCreateContext(void* memory, ScrArchive* archive, int depth)
     c->archive = archive;
     c->depth = depth;
     c->frameIndex = -1;
+    s_nFaultLines = 0;
+    s_szLastError[0] = 0;
     return c;
 }
 
@@ -533,8 +603,12 @@ int yxRun(YxContext* context, const char* file, const char* label, YxHostProc ca
 {
     if (!context)
         return YX_RUN_FAIL;
-    if (file && label)
-        return Call(context, file, label, -1) ? YX_RUN_OK : YX_RUN_FAIL;
+    if (file && label) {
+        if (Call(context, file, label, -1))
+            return YX_RUN_OK;
+        Report(file, -1);
+        return YX_RUN_FAIL;
+    }
     return Execute(context, callback, user);
 }
 
@@ -631,8 +705,10 @@ int yxLoadState(YxContext* context, const void* block, const char* file, const c
         return YX_RUN_FAIL;
     context->frameIndex = -1;
     memset(&context->resume, 0, sizeof(context->resume));
-    if (!Call(context, file, label, -1))
+    if (!Call(context, file, label, -1)) {
+        Report(file, -1);
         return YX_RUN_FAIL;
+    }
     YxResumeArea* r = &context->resume;
     memcpy(r->frame.file, b + YX_RPD1_STATE, YX_NAME_SIZE);
     r->frame.file[YX_NAME_SIZE - 1] = 0;

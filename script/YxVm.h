@@ -121,6 +121,10 @@ enum {
 // nothing runs. Otherwise runs up to and including the next host command.
 int yxRun(YxContext* context, const char* file, const char* label, YxHostProc callback, void* user);
 
+// The last failure of a load, call or instruction as one line of text ("" when none since the
+// context was created); each is also written to ERRORLOG.TXT, at most 64 lines a context.
+const char* yxGetLastError();
+
 // String `index` of the current file: copies at most dstLen - 1 bytes and a NUL; the bytes copied.
 // A null dst gives the string's whole length. A missing or damaged string is empty.
 int yxGetString(YxContext* context, int index, char* dst, int dstLen);

@@ -6,4 +6,6 @@ list(APPEND ML_SCRIPT_CORE_SOURCES
   ${_d}/ScrArcWriter.cpp
   ${_d}/YxWriter.cpp
 )
+# Failures go to ERRORLOG.TXT through the shell's log.
+list(APPEND ML_SCRIPT_CORE_LIBS ml_shell_core)
 unset(_d)

@@ -428,3 +428,42 @@ TEST(SjisFullWidth, Table)
         EXPECT_EQ(c.code, code) << (int)(unsigned char)c.text[0];
     }
 }
+
+namespace {
+
+int CountLines(const char* path)
+{
+    FILE* fp = fopen(path, "rb");
+    if (!fp)
+        return 0;
+    int lines = 0, ch;
+    while ((ch = fgetc(fp)) != EOF)
+        lines += ch == '\n';
+    fclose(fp);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(VmTest, FailuresAreNamedAndLoggedWithinALimit)
+{
+    remove("ERRORLOG.TXT");
+    ASSERT_TRUE(Open({ { "main.YX", assemble(
+        "label main\n  call \"missing\", \"x\"\n  mov v0, r99\n  callb 5\n"
+        "loop:\n  mov r0, [v1]\n  jmp loop\n") } }));
+    EXPECT_STREQ("", yxGetLastError());
+    EXPECT_EQ(YX_RUN_FAIL, yxRun(m_context, "main", "nolabel", nullptr, nullptr));
+    EXPECT_STREQ("スクリプト：main.YX：ラベルがありません（nolabel）", yxGetLastError());
+    ASSERT_EQ(YX_RUN_OK, yxRun(m_context, "main", "main", nullptr, nullptr));
+    EXPECT_EQ(YX_RUN_FAIL, Run());
+    EXPECT_STREQ("スクリプト：main.YX 0：ファイルがありません（missing.YX）", yxGetLastError());
+    EXPECT_EQ(YX_RUN_FAIL, Run());
+    EXPECT_STREQ("スクリプト：main.YX 6：レジスタ番号が範囲外です", yxGetLastError());
+    EXPECT_EQ(YX_RUN_FAIL, Run());
+    EXPECT_STREQ("スクリプト：main.YX 11：ブロック番号が範囲外です", yxGetLastError());
+    yxVar[1] = -5;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(YX_RUN_FAIL, Run());
+    EXPECT_STREQ("スクリプト：main.YX 15：変数番号が範囲外です", yxGetLastError());
+    EXPECT_EQ(64, CountLines("ERRORLOG.TXT"));
+}
