@@ -39,7 +39,7 @@ enum {
     YX_RPD1_SIZE = 20580,
     // Instructions one run executes at most without a host command; then it yields (result 0)
     // and goes on at the next run, so a script caught in a loop leaves the program responsive.
-    YX_RUN_STEP_LIMIT = 1 << 20,
+    YX_RUN_STEP_LIMIT = 1 << 18,
 };
 
 extern int16_t yxVar[YX_VAR_COUNT];
