@@ -130,6 +130,20 @@ protected:
         return seen;
     }
 
+    // Presents again until the pixel shows the expected colour (a present may be overtaken by an
+    // expose of the window while the X server is busy); the last pixel seen.
+    uint32_t PresentedPixel(int x, int y, uint32_t expected)
+    {
+        uint32_t seen = 0;
+        for (int i = 0; i < 10; ++i) {
+            device->Present();
+            seen = SettledPixel(x, y, expected);
+            if (seen == expected)
+                break;
+        }
+        return seen;
+    }
+
     HWND wnd = nullptr;
     HMENU menu = nullptr;
     DWORD style = 0;
@@ -254,11 +268,11 @@ TEST_F(DeviceWindow, DirectDrawWindowModePresentsTheFrame)
 
     fillOffscreen(dd, RGB(0, 200, 0));
     EXPECT_TRUE(dd->Present());
-    EXPECT_EQ(0x00C800u, SettledPixel(10, 10, 0x00C800u));
-    EXPECT_EQ(0x00C800u, SettledPixel(799, 599, 0x00C800u));
+    EXPECT_EQ(0x00C800u, PresentedPixel(10, 10, 0x00C800u));
+    EXPECT_EQ(0x00C800u, PresentedPixel(799, 599, 0x00C800u));
     dd->Clear(0);
     EXPECT_TRUE(dd->Present());
-    EXPECT_EQ(0u, SettledPixel(400, 300, 0));
+    EXPECT_EQ(0u, PresentedPixel(400, 300, 0));
 
     // Presenting stops while the browser is open; WM_PAINT then leaves the window alone.
     fillOffscreen(dd, RGB(0, 0, 255));
@@ -293,12 +307,10 @@ TEST_F(DeviceWindow, DirectDrawRecoversOnActivation)
     ASSERT_TRUE(dd->InitWindowed());
     fillOffscreen(dd, RGB(0, 200, 0));
     EXPECT_TRUE(dd->OnActivateApp(FALSE, 0));
-    dd->Present();
-    EXPECT_EQ(0x00C800u, SettledPixel(300, 200, 0x00C800u)) << "deactivation changes nothing";
+    EXPECT_EQ(0x00C800u, PresentedPixel(300, 200, 0x00C800u)) << "deactivation changes nothing";
     // Same depth: lost surfaces are restored and the frame is cleared to black.
     EXPECT_TRUE(dd->OnActivateApp(TRUE, 0));
-    dd->Present();
-    EXPECT_EQ(0u, SettledPixel(300, 200, 0));
+    EXPECT_EQ(0u, PresentedPixel(300, 200, 0));
     // Another depth: the surfaces are made again at the desktop's depth, in the same mode.
     dd->m_nBitsPerPixel = 16;
     EXPECT_TRUE(dd->OnActivateApp(TRUE, 0));
@@ -307,8 +319,7 @@ TEST_F(DeviceWindow, DirectDrawRecoversOnActivation)
     EXPECT_EQ(1, dd->m_bWindowed);
     EXPECT_NE(nullptr, dd->m_pOffscreen);
     fillOffscreen(dd, RGB(255, 255, 0));
-    dd->Present();
-    EXPECT_EQ(0xFFFF00u, SettledPixel(300, 200, 0xFFFF00u));
+    EXPECT_EQ(0xFFFF00u, PresentedPixel(300, 200, 0xFFFF00u));
 }
 
 TEST_F(DeviceWindow, DirectDrawBoxesReturnTheAnswer)
@@ -395,7 +406,7 @@ TEST_F(DeviceWindow, Direct3DWindowModeClearsPresentsAndReadsBack)
     d3d->Clear(0x000000FF);   // a COLORREF: red
     EXPECT_EQ(0xFF0000u, backBufferPixel(d3d, 5, 5));
     EXPECT_TRUE(d3d->Present());
-    EXPECT_EQ(0xFF0000u, SettledPixel(400, 300, 0xFF0000u));
+    EXPECT_EQ(0xFF0000u, PresentedPixel(400, 300, 0xFF0000u));
     d3d->Clear(RGB(0, 0, 255));
     EXPECT_EQ(0x0000FFu, backBufferPixel(d3d, 799, 599));
 
@@ -552,8 +563,7 @@ TEST_F(TextureDevice, LoadedImagesAreTiledAndDrawnPixelExact)
     EXPECT_EQ(0u, backBufferPixel(d3d, 540, 400)) << "nothing right of the source rectangle";
     EXPECT_EQ(0u, backBufferPixel(d3d, 500, 430)) << "nothing below it";
     EXPECT_EQ(0u, backBufferPixel(d3d, 350, 40)) << "the padding is not drawn";
-    d3d->Present();
-    EXPECT_TRUE(closeTo(SettledPixel(50, 40, px[0] & 0xFFFFFF), px[0] & 0xFFFFFF, 1));
+    EXPECT_TRUE(closeTo(PresentedPixel(50, 40, px[0] & 0xFFFFFF), px[0] & 0xFFFFFF, 1));
 }
 
 TEST_F(TextureDevice, PaddingIsTransparentBlackAndGreyJpegDecodes)
@@ -752,14 +762,15 @@ TEST_F(DeviceWindow, Direct3DSnapshotIsBlackForTheFirstSecond)
     if (!d3d->Init(wnd, GetModuleHandleA(nullptr), menu))
         GTEST_SKIP() << "no Direct3D 8 here";
     ASSERT_TRUE(d3d->InitWindowed());
+    paintDevice = d3d;
     d3d->Clear(RGB(255, 0, 0));
     d3d->Present();
     d3d->TakeSnapshot();
     ASSERT_NE(nullptr, d3d->m_dibSnapshot.m_hDC);
     EXPECT_EQ(RGB(0, 0, 0), GetPixel(d3d->m_dibSnapshot.m_hDC, 400, 300)) << "too soon after creation";
     Sleep(SNAPSHOT_BLACK_MS + 100);
-    d3d->Present();
-    ASSERT_EQ(0xFF0000u, SettledPixel(400, 300, 0xFF0000u));
+    // The window must show the frame before it can be copied.
+    ASSERT_EQ(0xFF0000u, PresentedPixel(400, 300, 0xFF0000u));
     d3d->TakeSnapshot();
     EXPECT_EQ(RGB(255, 0, 0), GetPixel(d3d->m_dibSnapshot.m_hDC, 400, 300)) << "the window's picture";
     d3d->m_dibSnapshot.Release();
