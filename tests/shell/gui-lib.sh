@@ -79,6 +79,14 @@ expect_no_window() {
 
 # Answers the box with a real key press: Return takes the default button, y/n the mnemonics.
 answer() { # KEY
+  # Without a window manager the keyboard follows the pointer: put it over the box first,
+  # wherever an earlier test left it.
+  local rect x y w h
+  rect=$(echo "$BOX_OUT" | sed -n 's/^rect=//p' | head -n1)
+  if [ -n "$rect" ]; then
+    IFS=',x' read -r x y w h <<<"$rect"
+    xdotool mousemove $((x + w / 2)) $((y + 6))
+  fi
   xdotool key "$1"
   local i
   for i in $(seq 1 100); do
