@@ -557,7 +557,8 @@ void CAssembler::Statement(const std::vector<Token>& all)
             Fail("host takes a command and its arguments");
         EmitHost(CommandNumber(ops[0]), std::vector<Operand>(ops.begin() + 1, ops.end()));
     } else if (SameName(word, "hostw")) {
-        if (ops.size() != 2 || ops[1].type != YX_OPD_IMM || ops[1].value < 0 || ops[1].value > 31)
+        if (ops.size() != 2 || ops[1].type != YX_OPD_IMM || ops[1].isString || ops[1].value < 0 ||
+            ops[1].value > 31)
             Fail("hostw takes a command and an argument count 0 to 31");
         Emit16(yxMakeHostWord(CommandNumber(ops[0]), ops[1].value));
     } else if (SameName(word, ".word") || SameName(word, ".byte")) {
