@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Without vorbis.acm beside the program the set-up stops at the codec step with its messages;
 # in the 3D mode the settings program beside the game is then started with "sysconfig.exe",
-# never one from the caller's folder, and the shutdown runs twice.
+# never one from the caller's folder, and the shutdown runs twice. A DrawMode that names no
+# display device ends the start silently, after one shutdown.
 source "$(dirname "$0")/gui-lib.sh"
 G=$WORK/game
 O=$WORK/elsewhere
@@ -29,4 +30,17 @@ tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q '^cmdline=.*sysconfig.exe"\? *sysc
 # After the failed set-up and again from the window's destruction.
 [ "$(log_text "$G/REPORT.log" | grep -cxF "[CleanupApp]: VORBIS.ACMを破棄しています。")" = 2 ] \
   || fail "CleanupApp did not run twice"
+
+G=$WORK/nodevice
+game_folder "$G"
+mkdir -p "$G/Save"
+printf '[SYSCONFIG]\r\nScreenMode=0\r\nDrawMode=2\r\nParticle=0\r\n' > "$G/Save/SYSCONFIG.INI"
+cp "$WIN_BIN/mlprobe.exe" "$G/sysconfig.exe"
+game_start "$G/Marrowlight.exe"
+game_wait_exit 40
+[ "$GAME_RC" = 255 ] || fail "DrawMode 2: exit code $GAME_RC, want -1"
+[ "$(log_text "$G/REPORT.log" | grep -cxF "[CleanupApp]: VORBIS.ACMを破棄しています。")" = 1 ] \
+  || fail "DrawMode 2: CleanupApp did not run once"
+[ ! -f "$G/sysconfig-ran.txt" ] || fail "DrawMode 2: the settings program was started"
+tr -d '\r' < "$G/Save/SYSCONFIG.INI" | grep -qx 'DrawMode=2' || fail "DrawMode 2 was not kept"
 echo "PASS"
