@@ -2,7 +2,8 @@
 # Without vorbis.acm beside the program the set-up stops at the codec step with its messages;
 # in the 3D mode the settings program beside the game is then started with "sysconfig.exe",
 # never one from the caller's folder, and the shutdown runs twice. A DrawMode that names no
-# display device ends the start silently, after one shutdown.
+# display device ends the start silently, after one shutdown. A missing or damaged GRP.ARC stops
+# the set-up with its message.
 source "$(dirname "$0")/gui-lib.sh"
 G=$WORK/game
 O=$WORK/elsewhere
@@ -43,4 +44,17 @@ game_wait_exit 40
   || fail "DrawMode 2: CleanupApp did not run once"
 [ ! -f "$G/sysconfig-ran.txt" ] || fail "DrawMode 2: the settings program was started"
 tr -d '\r' < "$G/Save/SYSCONFIG.INI" | grep -qx 'DrawMode=2' || fail "DrawMode 2 was not kept"
+
+for damage in missing damaged; do
+  G=$WORK/grp-$damage
+  game_folder "$G"
+  if [ $damage = missing ]; then rm "$G/Data/GRP.ARC"; else printf 'ARC2\1\0\0\0' > "$G/Data/GRP.ARC"; fi
+  game_start "$G/Marrowlight.exe"
+  expect_box "グラフィックアーカイブのセットアップに失敗しました。" "『GRP.ARC』が存在しないか、破損しています。"
+  answer Return
+  expect_box "ゲームの初期化が出来ませんでした。"
+  answer Return
+  game_wait_exit 40
+  [ "$GAME_RC" = 255 ] || fail "GRP.ARC $damage: exit code $GAME_RC, want -1"
+done
 echo "PASS"
