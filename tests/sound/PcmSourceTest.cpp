@@ -254,9 +254,9 @@ TEST(WavStages, OrghReplacesTheSourceFormatOnlyWhenAConversionIsNeeded)
     Bytes codec = Stereo16(8000, 9);
     Bytes orgh = Fmt(1, 2, 22050, 16, 24);   // 24 bytes: only 18 are the record
     Wav f(Riff({{"fmt ", Fmt(kByteTag, 1, 44100, 8, 18)}, {"orgh", orgh}, {"data", codec}}), TestCodec());
-    EXPECT_EQ(f.s->sourceFormat.samplesPerSec, 22050u);
-    EXPECT_EQ(f.s->sourceFormat.channels, 2);
-    EXPECT_EQ(f.s->sourceFormat.extraSize, 0);
+    EXPECT_EQ((uint32_t)f.s->sourceFormat.samplesPerSec, 22050u);
+    EXPECT_EQ((uint32_t)f.s->sourceFormat.channels, 2u);
+    EXPECT_EQ((uint32_t)f.s->sourceFormat.extraSize, 0u);
     // The last stage converts from the "orgh" format: 22050 Hz stereo, each frame twice.
     EXPECT_NE(f.w.firstStage, 0u);
     Bytes want = Upsample(Expanded(codec), 2, 2);
@@ -264,7 +264,7 @@ TEST(WavStages, OrghReplacesTheSourceFormatOnlyWhenAConversionIsNeeded)
 
     Bytes pcm = Stereo16(1000);
     Wav same(Riff({{"fmt ", OutputFmt()}, {"orgh", Fmt(1, 1, 8000, 8)}, {"data", pcm}}), TestCodec());
-    EXPECT_EQ(same.s->sourceFormat.samplesPerSec, 44100u) << "not read for the output format";
+    EXPECT_EQ((uint32_t)same.s->sourceFormat.samplesPerSec, 44100u) << "not read for the output format";
     Bytes bad = Fmt(0x0002, 1, 22050, 4, 18, 200);
     Wav damaged(Riff({{"fmt ", Fmt(1, 1, 22050, 16)}, {"orgh", bad}, {"data", pcm}}), TestCodec(),
                 SNDSRC_BAD_FILE);
