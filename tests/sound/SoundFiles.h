@@ -39,8 +39,7 @@ inline void Put32(Bytes& b, uint32_t v)
 
 inline Bytes Riff(const std::vector<Chunk>& chunks, const char* form = "WAVE")
 {
-    Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
-    b.insert(b.end(), form, form + 4);
+    Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, (uint8_t)form[0], (uint8_t)form[1], (uint8_t)form[2], (uint8_t)form[3]};
     for (const Chunk& c : chunks) {
         b.insert(b.end(), c.id.begin(), c.id.end());
         Put32(b, c.statedSize < 0 ? (uint32_t)c.data.size() : (uint32_t)c.statedSize);
