@@ -1,0 +1,86 @@
+#include "ui/ExtraData.h"
+
+#include <string.h>
+
+#include "ui/SystemData.h"
+
+namespace {
+
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+bool IsPngExtension(const std::string& ext)
+{
+    static const char kPng[] = ".png";
+    if (ext.size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        if ((ext[i] | 0x20) != kPng[i] && ext[i] != kPng[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string CExtraData::Normalize(const char* name, bool png)
+{
+    if (!name)
+        name = "";
+    // The file name starts after the last separator; Shift-JIS trail bytes are no separators.
+    size_t start = 0, dot = std::string::npos;
+    for (size_t i = 0; name[i];) {
+        unsigned char c = (unsigned char)name[i];
+        if (IsLeadByte(c) && name[i + 1]) {
+            i += 2;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') {
+            start = i + 1;
+            dot = std::string::npos;
+        } else if (c == '.') {
+            dot = i;
+        }
+        ++i;
+    }
+    std::string file(name + start);
+    if (png) {
+        size_t d = dot == std::string::npos ? file.size() : dot - start;
+        std::string ext = file.substr(d);
+        if (!IsPngExtension(ext))
+            file = file.substr(0, d) + ".png";
+    }
+    for (size_t i = 0; i < file.size(); ++i) {
+        unsigned char c = (unsigned char)file[i];
+        if (IsLeadByte(c) && i + 1 < file.size()) {
+            ++i;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z')
+            file[i] = (char)(c - 'a' + 'A');
+    }
+    return file;
+}
+
+bool CExtraData::Load(const char* name)
+{
+    return true;
+}
+
+bool CExtraData::Save(const char* name)
+{
+    sysdataSave(kSystemDataFile);
+    return true;
+}
+
+int CExtraData::FindGraphic(const char* name)
+{
+    auto it = m_map.find(Normalize(name, false));
+    return it == m_map.end() ? 0 : it->second;
+}
+
+void CExtraData::AddGraphic(const char* name, int flag)
+{
+    m_map.emplace(Normalize(name, true), flag);
+}

@@ -1,0 +1,6 @@
+#include "ui/NameTable.h"
+
+int32_t& CNameTable::Lookup(const char* name)
+{
+    return m_map[name ? name : ""];
+}

@@ -1,0 +1,32 @@
+// The pop-up menu (window 102 on layer 5), from which the player hides the message window or
+// opens the save, load and configuration windows, and the hidden-message-window mode.
+#pragma once
+
+#include <windows.h>
+
+enum {
+    POPUP_BUTTON_HIDE = 1105,
+    POPUP_BUTTON_SAVE = 1106,
+    POPUP_BUTTON_LOAD = 1107,
+    POPUP_BUTTON_CONFIG = 1108,
+    SYSWIN_SCREEN_W = 800,
+    SYSWIN_SCREEN_H = 600,
+};
+
+// Opens the menu with its top-left corner at the position, or at the mouse (PopupPlace) without
+// one. True also when a screen transition keeps it from opening.
+bool PopupInitialize(const POINT* position);
+void PopupTerminate();
+int PopupProc(int id, int* state, void* param);
+void PopupPlace();
+
+bool NoWindowInitialize();
+void NoWindowTerminate();
+int NoWindowProc(int id, int* state, void* param);
+
+// The windows the menu opens; each is installed by its window's module. One not installed
+// counts as a failed opener.
+typedef bool (*PopupOpener)();
+extern PopupOpener popupOpenSave;
+extern PopupOpener popupOpenLoad;
+extern PopupOpener popupOpenConfig;

@@ -1,0 +1,315 @@
+#include "ui/SaveData.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "graphics/AnimFrames.h"
+#include "graphics/Layer.h"
+#include "graphics/ParticleScene.h"
+#include "graphics/Screen.h"
+#include "graphics/SlotBuffers.h"
+#include "graphics/Surface.h"
+#include "shell/App.h"
+#include "shell/FrameLoop.h"
+#include "shell/GameState.h"
+#include "shell/Log.h"
+#include "shell/TCBList.h"
+#include "ui/ObjWnd.h"
+#include "ui/SystemData.h"
+
+SaveDataHooks savedataHooks = {};
+
+namespace {
+
+const char kLogReadFailed[] = "セーブファイル : %s の読み込みに失敗しました。（%s）\n";
+const char kSaveMagic[4] = { 'S', 'A', 'V', 'E' };
+
+bool Write(FILE* fp, const void* p, size_t n)
+{
+    return fwrite(p, 1, n, fp) == n;
+}
+
+// A CSoundState at its initial values: volume 127, no fade task.
+void DefaultSoundState(SaveSoundState* s)
+{
+    memset(s, 0, sizeof *s);
+    s->bytes[0] = 127;
+    memset(s->bytes + SAVE_SOUNDSTATE_SIZE - 4, 0xFF, 4);
+}
+
+bool WriteLog(FILE* fp)
+{
+    if (savedataHooks.logWrite)
+        return savedataHooks.logWrite(fp);
+    static const uint8_t kEmptyLog[12] = { 'M', 'L', 'O', 'G', 1, 0, 0, 0, 0, 0, 0, 0 };
+    return Write(fp, kEmptyLog, sizeof kEmptyLog);
+}
+
+void FillTitle(char out[SAVE_TITLE_SIZE], const char* title, bool filter)
+{
+    memset(out, 0, SAVE_TITLE_SIZE);
+    if (filter)
+        savedataFilterTitle(title, out, SAVE_TITLE_SIZE);
+    else if (title)
+        strncpy(out, title, SAVE_TITLE_SIZE - 1);
+}
+
+bool TitleFits(const char* title)
+{
+    return !title || strlen(title) < SAVE_TITLE_SIZE;
+}
+
+bool WriteAll(FILE* fp)
+{
+    SaveImage image;
+    savedataGather(&image);
+    const uint8_t* p = (const uint8_t*)&image;
+    size_t fixed = offsetof(SaveImage, state);
+    return Write(fp, p + fixed, sizeof image - fixed) && savedataWriteScript(fp) && WriteLog(fp);
+}
+
+void ClearLayer(CLayer* layer)
+{
+    if (!layer)
+        return;
+    layer->m_covered.Clear();
+    layer->m_toRedraw.Clear();
+}
+
+bool RestoreCharacters(const SaveImage& image)
+{
+    for (int i = 0; i < CHAR_SLOT_COUNT; ++i) {
+        const CharRecord& r = image.chars[i];
+        CCharacter* c = charbuf[i];
+        if (!c || !r.base.name[0])
+            continue;
+        if (!c->Load(grpArchive, r.base.name))
+            return false;
+        if (gameState.scroll == 1)
+            c->SetPosition(gameState.charTarget[i].x, gameState.charTarget[i].y);
+        else
+            c->SetPosition(r.base.x, r.base.y);
+        c->SetBasePosition(r.base.baseX, r.base.baseY);
+        c->m_nOption = r.base.option;
+    }
+    charbuf_LoadOrder(image.charOrder);
+    // Characters enter the layer in the stored draw order.
+    for (int position = 0; position < CHAR_SLOT_COUNT; ++position) {
+        int d = charOrder[position];
+        if (d < 0 || d >= CHAR_SLOT_COUNT || !charbuf[d] || !image.chars[d].base.name[0])
+            continue;
+        const CharRecord& r = image.chars[d];
+        if (r.base.attached)
+            charbuf[d]->Attach(layer2, nullptr);
+        if (r.eyePlaying)
+            charbuf[d]->SetEyeAnim(1);
+        else
+            charbuf[d]->SetEyeFrame(r.eyeFrame);
+    }
+    return true;
+}
+
+bool RestoreBackgrounds(const SaveImage& image)
+{
+    for (int i = 0; i < BG_SLOT_COUNT; ++i) {
+        const BgRecord& r = image.bgs[i];
+        CBackground* b = bgbuf[i];
+        if (!b)
+            continue;
+        if (gameState.scroll == 1)
+            b->SetPosition(gameState.bgTarget[i].x, gameState.bgTarget[i].y);
+        else
+            b->SetPosition(r.x, r.y);
+        b->SetBasePosition(r.baseX, r.baseY);
+        b->m_nOption = r.option;
+        if (!r.name[0])
+            continue;
+        if (!b->Load(grpArchive, r.name))
+            return false;
+        if (r.attached)
+            b->Attach(layer1, nullptr);
+    }
+    return true;
+}
+
+// Everything after the reset; false when the game cannot go on.
+bool Restore(const SaveContents& contents)
+{
+    const SaveImage& image = contents.image;
+    gameState = image.state;
+    gameState.skip = 0;
+    gameState.autoMode = 0;
+    if (!RestoreCharacters(image) || !RestoreBackgrounds(image))
+        return false;
+    if (savedataHooks.soundRestore)
+        savedataHooks.soundRestore(image.se, image.bgm);
+    particle_CopySaved(&particleBack, &image.particles[0]);
+    particle_CopySaved(&particleFront, &image.particles[1]);
+    if (savedataHooks.restoreEffects)
+        savedataHooks.restoreEffects(&gameState);
+    sysdataMerge(kSystemDataFile);
+    if (savedataHooks.scriptRestart &&
+        !savedataHooks.scriptRestart(contents.script.data(), (int)contents.script.size()))
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool savedataWriteHeader(FILE* fp)
+{
+    int32_t version = SAVE_VERSION;
+    return Write(fp, kSaveMagic, 4) && Write(fp, &version, 4);
+}
+
+bool savedataWriteTitle(FILE* fp, const char* title)
+{
+    if (!TitleFits(title))
+        return false;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    static_assert(sizeof now == sizeof(SaveTime), "SYSTEMTIME is the stored time");
+    char field[SAVE_TITLE_SIZE];
+    FillTitle(field, title, true);
+    return Write(fp, &now, sizeof now) && Write(fp, field, sizeof field);
+}
+
+FILE* savedataCreate(const char* path, const char* title)
+{
+    FILE* fp = fopen(path, "wb");
+    if (!fp)
+        return nullptr;
+    if (!savedataWriteHeader(fp) || !savedataWriteTitle(fp, title)) {
+        fclose(fp);
+        DeleteFileA(path);
+        return nullptr;
+    }
+    return fp;
+}
+
+void savedataGather(SaveImage* image)
+{
+    memset(image, 0, sizeof *image);
+    memcpy(image->magic, kSaveMagic, 4);
+    image->version = SAVE_VERSION;
+    image->state = gameState;
+    charbuf_SaveOrder(image->charOrder);
+    charbuf_GetRecords(image->chars);
+    bgbuf_GetRecords(image->bgs);
+    DefaultSoundState(&image->voice);
+    for (int i = 0; i < SAVE_CHANNELS; ++i) {
+        DefaultSoundState(&image->se[i]);
+        DefaultSoundState(&image->bgm[i]);
+    }
+    if (savedataHooks.soundGetStates)
+        savedataHooks.soundGetStates(&image->voice, image->se, image->bgm);
+    image->particles[0] = particleBack;
+    image->particles[1] = particleFront;
+    for (ParticleEmitter& p : image->particles) {
+        p.particles = 0;   // this run's handles mean nothing to another
+        p.texture = 0;
+    }
+}
+
+bool savedataWriteScript(FILE* fp)
+{
+    if (!savedataHooks.scriptSaveState)
+        return false;
+    int size = savedataHooks.scriptSaveState(nullptr);
+    if (size <= 0)
+        return false;
+    std::vector<uint8_t> block((size_t)size);
+    if (savedataHooks.scriptSaveState(block.data()) != size)
+        return false;
+    return savefileWriteScript(fp, block.data(), size);
+}
+
+int savedataSave(const char* path, const char* title)
+{
+    char backup[SAVE_PATH_SIZE];
+    if (!path || !TitleFits(title) || !savedataBackupName(path, backup, sizeof backup))
+        return 0;
+    DeleteFileA(backup);
+    MoveFileA(path, backup);
+    bool written = false;
+    if (FILE* fp = savedataCreate(path, title)) {
+        written = WriteAll(fp);
+        // The close flushes the last bytes: a full disk shows here.
+        written = fclose(fp) == 0 && written;
+    }
+    if (written) {
+        DeleteFileA(backup);
+        return 1;
+    }
+    DeleteFileA(path);
+    MoveFileA(backup, path);
+    return 0;
+}
+
+int savedataRewriteTitle(const char* path, const char* title)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_RANDOM_ACCESS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    char field[SAVE_TITLE_SIZE];
+    FillTitle(field, title, false);
+    DWORD written = 0;
+    bool ok = SetFilePointer(file, offsetof(SaveImage, title), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+              WriteFile(file, field, sizeof field, &written, nullptr) && written == sizeof field;
+    CloseHandle(file);
+    return ok ? 1 : 0;
+}
+
+bool GameReset()
+{
+    gani_Free();
+    particleCleanup();
+    if (savedataHooks.removeChoices)
+        savedataHooks.removeChoices();
+    objwndDestroyAll();
+    tcbList.Clear();
+    if (savedataHooks.clearTexts)
+        savedataHooks.clearTexts();
+    for (CLayer* layer : { layer1, layer2, layer3, layer4, layer5 })
+        ClearLayer(layer);
+    if (layer4 && layer4->GetSurface())
+        layer4->GetSurface()->Fill(0, nullptr);
+    if (mainScreen) {
+        mainScreen->SelectPage(0);
+        mainScreen->Clear(0, 0);
+    }
+    GameCleanup();
+    if (!objwndLoad(grpArchive, OBJWND_MESSAGE))
+        return false;
+    objwndGet(OBJWND_MESSAGE)->Attach(layer3, 1);
+    gameStateReset(&gameState);
+    return InitGameBuffers();
+}
+
+int savedataLoad(const char* path)
+{
+    FILE* fp = path ? fopen(path, "rb") : nullptr;
+    if (!fp)
+        return SAVEDATA_LOAD_FAILED;
+    SaveContents contents;
+    SaveError error = savefileReadStream(fp, &contents);
+    if (error != SAVE_OK) {
+        fclose(fp);
+        ErrorLog(kLogReadFailed, path, savefileErrorText(error));
+        return SAVEDATA_LOAD_FAILED;
+    }
+    // The file is whole and sound; only now is the message log replaced from it.
+    bool logRead = true;
+    if (savedataHooks.logRead)
+        logRead = fseek(fp, (long)contents.logOffset, SEEK_SET) == 0 && savedataHooks.logRead(fp);
+    fclose(fp);
+    if (!logRead) {
+        ErrorLog(kLogReadFailed, path, savefileErrorText(SAVE_ERR_LOG));
+        return SAVEDATA_LOAD_FAILED;
+    }
+    if (!GameReset() || !Restore(contents))
+        return SAVEDATA_LOAD_BROKEN;
+    stateReloaded = 1;
+    return SAVEDATA_LOAD_DONE;
+}

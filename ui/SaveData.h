@@ -1,0 +1,52 @@
+// Saving and loading a game, the game reset that a load and a return to the title start with,
+// and the subsystems' parts of a save. The file layout is ui/SaveFile.h's; a file is read and
+// checked whole before anything of the running game changes.
+#pragma once
+
+#include <stdio.h>
+
+#include "ui/SaveFile.h"
+
+// What a save carries of subsystems that register themselves here. A hook left null: the
+// script's block cannot be saved (the save fails) and nothing is restarted on a load; an empty
+// message log is written and a stored one is skipped; sound channels are saved at their
+// defaults and not restored; the text boxes, the choices and the script's effects are skipped.
+struct SaveDataHooks {
+    // The resume block's size; fills block when it is not null.
+    int (*scriptSaveState)(void* block);
+    // Reset the script driver and open it at "main" on the block (null: a fresh start).
+    bool (*scriptRestart)(const void* block, int size);
+    bool (*logWrite)(FILE* fp);
+    bool (*logRead)(FILE* fp);
+    bool (*soundGetStates)(SaveSoundState* voice, SaveSoundState* se, SaveSoundState* bgm);
+    // Pan, volume, fade mode and name of the channels; music that was playing starts again.
+    void (*soundRestore)(const SaveSoundState* se, const SaveSoundState* bgm);
+    // Empty the speaker-name, message and choice boxes (text, log text, paused flag).
+    void (*clearTexts)();
+    // Take the eight choice sprites off layer 3.
+    void (*removeChoices)();
+    // The background animation and the particle set-up that the stored game state names.
+    void (*restoreEffects)(const GameState* state);
+};
+extern SaveDataHooks savedataHooks;
+
+enum {
+    SAVEDATA_LOAD_FAILED = 0,       // nothing of the game was touched (the log at most)
+    SAVEDATA_LOAD_BROKEN = 1,       // failed after the reset: the game cannot go on
+    SAVEDATA_LOAD_DONE = 2,
+};
+
+// 1 saved; 0 failed, the previous file back under its own name.
+int savedataSave(const char* path, const char* title);
+int savedataLoad(const char* path);
+bool GameReset();
+// The title of an existing file replaced (not filtered); 1 when the 64 bytes were written.
+int savedataRewriteTitle(const char* path, const char* title);
+
+// The pieces of the writer, each false on a short write.
+FILE* savedataCreate(const char* path, const char* title);
+bool savedataWriteHeader(FILE* fp);
+bool savedataWriteTitle(FILE* fp, const char* title);
+// The fixed records after the title, as the live objects hold them.
+void savedataGather(SaveImage* image);
+bool savedataWriteScript(FILE* fp);

@@ -1,0 +1,58 @@
+#include "ui/SysWindow.h"
+
+#include "shell/GameState.h"
+#include "shell/Log.h"
+
+namespace {
+
+SysWindowGetRun getRun = nullptr;
+SysWindowSetRun setRun = nullptr;
+
+} // namespace
+
+void syswinSetRunHooks(SysWindowGetRun get, SysWindowSetRun set)
+{
+    getRun = get;
+    setRun = set;
+}
+
+bool syswinTransitionBlocked()
+{
+    return gameState.transition != 0;
+}
+
+bool syswinBegin(SysWindowState* state, TCBPROC proc, const char* failureLine)
+{
+    state->snapshot.clear();
+    tcbList.GetActiveList(&state->snapshot);
+    tcbPause(&tcbList, &state->snapshot);
+    if (tcbList.Regist(proc, nullptr, TCB_RUNNING, 0) == -1) {
+        syswinResume(state);
+        ErrorLog("%s", failureLine);
+        return false;
+    }
+    return true;
+}
+
+void syswinEnter(SysWindowState* state, int mode)
+{
+    state->prevMode = gameState.mode;
+    gameState.mode = mode;
+    state->runWasSet = getRun && getRun() ? 1 : 0;
+    if (state->runWasSet && setRun)
+        setRun(0);
+}
+
+void syswinResume(SysWindowState* state)
+{
+    tcbResume(&tcbList, &state->snapshot);
+    state->snapshot.clear();
+}
+
+void syswinLeave(SysWindowState* state)
+{
+    gameState.mode = state->prevMode;
+    if (state->runWasSet && setRun)
+        setRun(1);
+    state->runWasSet = 0;
+}

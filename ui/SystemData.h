@@ -1,0 +1,26 @@
+// Raw variable files (signed 16-bit little-endian values, no header) and the system data file
+// save\system.dat, which keeps the system variables 6000-7999 from run to run.
+#pragma once
+
+#include <stdint.h>
+
+enum {
+    SYSDATA_FIRST = 6000,     // system variables
+    SYSDATA_SCRATCH = 8000,   // where the file is read before it is merged
+    SYSDATA_COUNT = 2000,
+    SYSDATA_FILE_SIZE = SYSDATA_COUNT * 2,
+};
+
+extern const char kSystemDataFile[];   // "save\system.dat"
+
+// Reads count values into dst; false, dst unchanged, when the file cannot be opened, holds
+// fewer than count * 2 bytes or count <= 0.
+bool rawvarRead(const char* path, int16_t* dst, int count);
+// Writes count values, replacing the file; false when it cannot be written whole or count <= 0.
+bool rawvarWrite(const char* path, const int16_t* src, int count);
+
+// Script variables 6000-7999 written to the file.
+bool sysdataSave(const char* path);
+// The file read into 8000-9999 (left as they were when it is missing or short), then each OR-ed
+// into the variable 2000 places lower.
+void sysdataMerge(const char* path);

@@ -1,0 +1,23 @@
+# Object windows, the system window framework and pop-up menu, save files with thumbnails, and
+# the script's extra data. Readers and writers of the file formats are portable.
+set(_d ${CMAKE_CURRENT_SOURCE_DIR})
+list(APPEND ML_UI_CORE_SOURCES
+  ${_d}/WddFile.cpp
+  ${_d}/SaveFile.cpp
+  ${_d}/NameTable.cpp
+  ${_d}/ExtraData.cpp
+  ${_d}/SystemData.cpp
+)
+# The game state's rules come from the shell, the script variables from the machine.
+list(APPEND ML_UI_CORE_LIBS ml_shell_core ml_script_core)
+if(WIN32)
+  list(APPEND ML_UI_SOURCES
+    ${_d}/ObjWnd.cpp
+    ${_d}/ScreenShot.cpp
+    ${_d}/SysWindow.cpp
+    ${_d}/Popup.cpp
+    ${_d}/SaveData.cpp
+  )
+  list(APPEND ML_UI_LIBS ml_graphics ml_shell gdi32 user32)
+endif()
+unset(_d)
