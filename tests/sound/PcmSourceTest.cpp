@@ -286,4 +286,46 @@ TEST(WavStages, AFailedStageClosesTheOthers)
     EXPECT_EQ(TestStreamsOpen(), 0) << "no data chunk: the stages are closed again";
 }
 
+// Damage anywhere in the chunk headers, formats and points, or a cut file: the open fails or the
+// reads end within the length, and nothing is touched outside the buffers (the sanitizers watch).
+TEST(WavStages, RandomDamageNeverFaults)
+{
+    Bytes codec = Stereo16(3000, 11);
+    Bytes fmt = Fmt(kByteTag, 1, 22050, 8, 20);
+    const uint32_t seed = 77;
+    Bytes file = Riff({{"fmt ", fmt}, {"orgh", Fmt(1, 1, 22050, 16, 18)}, {"cue ", Cue({10, 2000})},
+                       {"xhdr", Xhdr(0, 1, seed)}, {"data", Scramble(codec, seed)}});
+    uint32_t x = 2024;
+    auto next = [&x]() { return x = x * 1664525u + 1013904223u; };
+    for (int round = 0; round < 1000; ++round) {
+        Bytes bad = file;
+        int hits = 1 + (int)(next() >> 29);
+        for (int k = 0; k < hits; ++k) {
+            uint32_t r = next();
+            // Mostly the first 160 bytes: the headers, formats and cue points.
+            size_t at = (r & 3) ? (r >> 8) % 160 : (r >> 8) % bad.size();
+            bad[at] = (uint8_t)(next() >> 24);
+        }
+        if (round % 5 == 0)
+            bad.resize((next() >> 8) % bad.size());
+        WavSource w;
+        wavsrcInit(&w, TestCodec());
+        SoundSource* s = &w.base;
+        if (s->ops.Open(s, bad.data(), (uint32_t)bad.size()) == SNDSRC_OK) {
+            uint32_t a = 0, b = 0;
+            if (riffReadCue(s->input, &a, &b))
+                s->loopStart = riffCueToOutput(a, s->sourceFormat.samplesPerSec, &s->outputFormat);
+            RiffXhdr xh;
+            if (riffReadXhdr(s->input, &xh))
+                s->lengthLimit = riffXhdrLengthLimit(&xh, s->sourceFormat.channels);
+            uint32_t length = s->ops.GetLength(s);
+            Bytes got = ReadAll(s, 10000, nullptr, (size_t)length + 3 * kBlock);
+            s->ops.RestartLoop(s);
+            ReadAll(s, 10000, nullptr, 2 * kBlock);
+        }
+        s->ops.Close(s);
+        ASSERT_EQ(TestStreamsOpen(), 0) << round;
+    }
+}
+
 } // namespace
