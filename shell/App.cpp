@@ -20,6 +20,9 @@
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 #include "shell/VorbisAcm.h"
+#include "ui/ObjWnd.h"
+#include "ui/SaveFile.h"
+#include "ui/ScreenShot.h"
 
 #include <new>
 #include <stdlib.h>
@@ -109,7 +112,10 @@ void CleanupSteps()
     Step("入力管理のインスタンスを破棄しています。");
     delete inputManager;
     inputManager = nullptr;
-    // 12 to 14: the sound driver, the object windows and the choices go here.
+    // 12: the sound driver is stopped here.
+    Step("オブジェクトウインドウを破棄しています。");
+    objwndDestroyAll();
+    // 14: the choices are released here.
     Step("レイヤー構造を破棄しています。");
     CleanupLayerStructure();
     Step("グラフィックのアーカイブファイルを解放しています。");
@@ -210,7 +216,9 @@ bool InitApp()
     particle_InstallScene();
     // 11: the message window goes here.
     textDIB.Create(800, 600);
-    // 13 to 15: folder text box, thumbnail and sound driver.
+    // 13: the folder text box.
+    screenShot.Create(mainWnd, THUMB_WIDTH, THUMB_HEIGHT, 24);   // a failure only leaves saves without thumbnails
+    // 15: the sound driver.
     if (!InstallVorbisAcm()) {
         DeviceMessageBox(kTextVorbisAcm, MB_ICONERROR);
         return false;

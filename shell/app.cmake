@@ -11,6 +11,8 @@ if(WIN32)
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindow.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MsgBox.cpp)
   list(APPEND ML_SHELL_LIBS imm32 shell32 ole32 gdi32 user32)
+  # Set-up and shutdown create and release the thumbnail and the object windows.
+  list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_ui>)
 endif()
 # The window procedure and the boxes go through the display device.
 if(WIN32)
