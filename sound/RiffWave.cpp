@@ -178,5 +178,7 @@ uint32_t riffXhdrLengthLimit(const RiffXhdr* xhdr, uint32_t sourceChannels)
 {
     if (sourceChannels == 0)
         return 0;
-    return xhdr->decodedLength * (2 / sourceChannels);
+    // A length beyond 4 GB of output saturates rather than wrapping to a short sound.
+    uint64_t limit = (uint64_t)xhdr->decodedLength * (2 / sourceChannels);
+    return limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)limit;
 }

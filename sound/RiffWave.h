@@ -102,5 +102,6 @@ int riffReadXhdr(SoundSourceIO* io, RiffXhdr* xhdr);
 // ((bits × p) div 8) × ((channels × rate) div sourceRate); -1 (no loop) for a source rate of 0.
 uint32_t riffCueToOutput(uint32_t p, uint32_t sourceRate, const SndWaveFormat* output);
 
-// The output length limit from "xhdr": decodedLength × (2 div channels); 0 (none) for 0 channels.
+// The output length limit from "xhdr": decodedLength × (2 div channels), at most 2^32 - 1; 0 (none)
+// for 0 channels.
 uint32_t riffXhdrLengthLimit(const RiffXhdr* xhdr, uint32_t sourceChannels);

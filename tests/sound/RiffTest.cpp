@@ -270,6 +270,8 @@ TEST(RiffXhdr, ShortChunksReadAsZeroAndTheLimitScalesByChannels)
     EXPECT_EQ(riffXhdrLengthLimit(&l, 2), 1000000u);
     EXPECT_EQ(riffXhdrLengthLimit(&l, 0), 0u);
     EXPECT_EQ(riffXhdrLengthLimit(&l, 6), 0u);
+    RiffXhdr big = {16, 0x90000000u, 0, 0};
+    EXPECT_EQ(riffXhdrLengthLimit(&big, 1), 0xFFFFFFFFu) << "no wrap to a short sound";
 }
 
 } // namespace
