@@ -69,7 +69,12 @@ TEST_F(SoundBufferTest, CleanupStopsAndLogsEveryChannel)
     EXPECT_EQ(16u, fakeDriver.Matching("SEStop").size());
     EXPECT_EQ(16u, fakeDriver.Matching("StreamStop").size());
 
-    std::string log = ReadFile("REPORT.log");
+    // The log is written in text mode: line ends as the platform has them.
+    std::string log;
+    for (char c : ReadFile("REPORT.log")) {
+        if (c != '\r')
+            log += c;
+    }
     EXPECT_NE(std::string::npos, log.find("[voicebuf_Cleanup]: システム唯一のボイスチャンネルを停止しています。\n"));
     for (int i = 0; i < 8; ++i) {
         const char digit[3] = {(char)0x82, (char)(0x4F + i), 0};
