@@ -1,0 +1,90 @@
+// The game's command table and the platform side of the script commands.
+#include "script/CmdTable.h"
+
+#include <windows.h>
+
+#include "script/CmdEffect.h"
+#include "script/CmdPicture.h"
+#include "script/CmdSystem.h"
+#include "shell/App.h"
+#include "shell/FrameLoop.h"
+#include "shell/InputManager.h"
+
+namespace {
+
+bool TakeLeftClick()
+{
+    if (!inputManager || !inputManager->CheckKey(VK_LBUTTON))
+        return false;
+    inputManager->ClearAll();
+    return true;
+}
+
+bool LeftButtonDown() { return inputManager && inputManager->CheckKey(VK_LBUTTON); }
+
+void EnableMenu(int enable)
+{
+    HMENU file = mainMenu ? GetSubMenu(mainMenu, 0) : nullptr;
+    if (file)
+        EnableMenuItem(file, 0, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+bool Reloaded() { return stateReloaded != 0; }
+
+// The message, sound, user-interface, movie, web and text scene script commands are not part
+// of this build: their slots fail the command with an error-log line.
+#define NB scriptNotBuilt
+
+const ScriptCommand kGameCommands[] = {
+    { 0x01, cmdWaitStart }, { 0x02, cmdExecWait }, { 0x03, cmdClick }, { 0x04, cmdNop },
+    { 0x05, cmdVarCopy }, { 0x06, cmdVarFill }, { 0x07, cmdVarLoadFile }, { 0x08, cmdVarSaveFile },
+    { 0x09, cmdVarSort }, { 0x0A, cmdSysSetSaveEnable }, { 0x0C, cmdNop }, { 0x0E, cmdSysEnableMenu },
+    { 0x0F, cmdSysIs2D }, { 0x10, cmdCgmapAdd }, { 0x11, cmdCgmapFind }, { 0x12, NB }, { 0x13, NB },
+    { 0x14, cmdAutoSkipOff }, { 0x15, cmdCgmapCount }, { 0x16, cmdNop },
+    { 0x20, NB }, { 0x21, NB }, { 0x22, NB }, { 0x23, NB }, { 0x24, NB }, { 0x25, NB }, { 0x26, NB },
+    { 0x27, NB }, { 0x28, NB }, { 0x29, NB }, { 0x2A, NB },
+    { 0x34, NB }, { 0x36, NB }, { 0x38, NB }, { 0x39, NB }, { 0x3A, cmdNop }, { 0x3B, NB },
+    { 0x40, cmdPrepareScreen }, { 0x41, cmdEfxRun }, { 0x42, cmdSyncDrawScreen },
+    { 0x43, cmdEfxSetTime }, { 0x44, cmdSysScreenMode },
+    { 0x50, cmdEfxFade }, { 0x51, cmdEfxQuake }, { 0x52, cmdEfxFlash }, { 0x53, cmdNop },
+    { 0x54, cmdEfxScroll }, { 0x55, cmdEfxScrollStop },
+    { 0x60, cmdBgLoad }, { 0x61, cmdBgAnimStart }, { 0x62, cmdBgAnimStop }, { 0x63, cmdNop },
+    { 0x64, cmdBgSetOption }, { 0x65, cmdBgSetPos }, { 0x66, cmdCgmapLoadList }, { 0x67, cmdCgmapSetFlags },
+    { 0x70, cmdChLoad }, { 0x71, cmdNop }, { 0x72, cmdChSetPos }, { 0x73, cmdChSetOrder },
+    { 0x74, cmdChSetOption }, { 0x75, cmdChSetEyeMode }, { 0x76, cmdChLoadAt },
+    { 0x80, NB }, { 0x81, NB }, { 0x82, NB }, { 0x83, NB }, { 0x84, NB },
+    { 0x90, NB }, { 0x91, NB }, { 0x92, NB }, { 0x93, NB }, { 0x94, NB }, { 0x95, NB }, { 0x96, NB },
+    { 0x97, NB },
+    { 0xB0, NB }, { 0xB1, NB }, { 0xB2, NB }, { 0xB3, NB }, { 0xB4, NB }, { 0xB5, NB }, { 0xB6, NB },
+    { 0xB7, NB }, { 0xB8, NB },
+    { 0xC0, cmdNop }, { 0xC1, NB }, { 0xC2, cmdNop }, { 0xC3, cmdNop },
+    { 0xD0, NB }, { 0xD1, NB },
+    { 0xE0, cmdRegParticle }, { 0xE1, cmdParticleFadeIn }, { 0xE2, cmdParticleStop },
+    { 0xF0, cmdVarPutFree }, { 0xF1, cmdVarCountSet }, { 0xF2, cmdVarLookupPair }, { 0xF3, cmdVarSetList },
+    { SCRIPT_TABLE_END, nullptr },
+};
+
+#undef NB
+
+const char kScriptArchive[] = ".\\Data\\SCR.ARC";
+const char kStartLabel[] = "main";
+
+} // namespace
+
+const ScriptCommand* scriptGameCommands = kGameCommands;
+
+void scriptInstallGame()
+{
+    scriptOpcodeTable = kGameCommands;
+    scriptReloadedProbe = Reloaded;
+    scriptHost.takeLeftClick = TakeLeftClick;
+    scriptHost.leftButtonDown = LeftButtonDown;
+    scriptHost.enableMenu = EnableMenu;
+    // The message window's buttons and the speakers' lip sync come with the message window.
+}
+
+bool scriptOpenGame()
+{
+    scriptInstallGame();
+    return scriptDriver.Open(kScriptArchive, kStartLabel, nullptr);
+}
