@@ -27,4 +27,6 @@ if(WIN32)
   target_include_directories(test_shell_window PRIVATE "${CMAKE_BINARY_DIR}/shell/game"
     "${CMAKE_SOURCE_DIR}/resources/game")
   add_dependencies(test_shell_window Marrowlight)
+  # Its dialogs are shown on the display.
+  set_tests_properties(test_shell_window PROPERTIES RESOURCE_LOCK display)
 endif()

@@ -23,6 +23,16 @@ game_folder() { # DIR
   cp "$WIN_BIN/vorbis.acm" "$dir/"
   probe arc "$(winepath -w "$dir/Data/GRP.ARC")" >/dev/null || fail "cannot write GRP.ARC"
   probe arc "$(winepath -w "$dir/Data/SND.ARC")" >/dev/null || fail "cannot write SND.ARC"
+  script_archive "$dir/Data/SCR.ARC"
+}
+
+# The script archive: a main script that does nothing, one command a frame, until the game is
+# closed (assembled and packed by the native tools yxasm and scrarc).
+script_archive() { # PATH
+  local tools=${ML_HOST_TOOLS:?the GUI tests need ML_HOST_TOOLS (scripts/test.sh sets it)}
+  printf 'label main\nidle:\n  host 4\n  jmp idle\n' > "$WORK/main.txt"
+  "$tools/yxasm" "$WORK/main.txt" -o "$WORK/main.YX" >/dev/null || fail "cannot assemble main.YX"
+  "$tools/scrarc" pack "$1" "$WORK/main.YX" >/dev/null || fail "cannot write SCR.ARC"
 }
 
 probe() { wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
@@ -80,12 +90,13 @@ expect_no_window() {
 # Answers the box with a real key press: Return takes the default button, y/n the mnemonics.
 answer() { # KEY
   # Without a window manager the keyboard follows the pointer: put it over the box first,
-  # wherever an earlier test left it.
+  # wherever an earlier test left it. Its middle, because the X window holds only the client
+  # area (no window manager draws a caption).
   local rect x y w h
   rect=$(echo "$BOX_OUT" | sed -n 's/^rect=//p' | head -n1)
   if [ -n "$rect" ]; then
     IFS=',x' read -r x y w h <<<"$rect"
-    xdotool mousemove $((x + w / 2)) $((y + 6))
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
   fi
   xdotool key "$1"
   local i
