@@ -20,6 +20,7 @@
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 #include "shell/VorbisAcm.h"
+#include "script/CmdTable.h"
 #include "ui/ObjWnd.h"
 #include "ui/SaveFile.h"
 #include "ui/ScreenShot.h"
@@ -57,6 +58,7 @@ const char kTextLayers[] =
 const char kTextBgBuffers[] = "背景バッファの初期化に失敗しました。";
 const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
 const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
+const char kTextScriptDriver[] = "スクリプトドライバの初期化に失敗しました。";
 const char kTextConfigSave[] = "コンフィグデータの保存に失敗しました。";
 const char kTextSysConfigSave[] = "システム環境設定データの保存に失敗しました。";
 
@@ -230,6 +232,10 @@ bool InitApp()
     if (!movieManager)
         return false;
     // 19: the script driver on .\Data\SCR.ARC at "main".
+    if (!scriptOpenGame()) {
+        DeviceMessageBox(kTextScriptDriver, MB_ICONERROR);
+        return false;
+    }
     frameTimer.SetFps(kFramesPerSecond);
     gameStateReset(&gameState);
     return InitGameBuffers();

@@ -4,6 +4,7 @@
 #include "graphics/FrameAnimator.h"
 #include "graphics/Screen.h"
 #include "graphics/SlotBuffers.h"
+#include "script/ScriptDriver.h"
 #include "shell/Environment.h"
 #include "shell/FrameTimer.h"
 #include "shell/GameState.h"
@@ -111,8 +112,13 @@ int MessageLoop()
 
 bool FrameScript()
 {
-    // One step of the script driver goes here; until a script runs, frames simply go on.
-    return true;
+    // The end of the script shuts the game down; a failed command costs this frame only.
+    int result = scriptDriver.Step();
+    if (result == SCRIPT_STEP_END) {
+        SendMessageA(mainWnd, WM_DESTROY, 0, 0);
+        return false;
+    }
+    return result == SCRIPT_STEP_OK;
 }
 
 bool FrameTasks()

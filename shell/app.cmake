@@ -17,4 +17,5 @@ endif()
 # The window procedure and the boxes go through the display device.
 if(WIN32)
   list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_graphics>)
+  list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_script>)
 endif()
