@@ -1,0 +1,108 @@
+#include "script/TextSceneUtil.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include "script/Tokenizer.h"
+
+bool tsEqualNoCase(const char* a, const char* b)
+{
+    if (!a || !b)
+        return false;
+    for (; *a && *b; ++a, ++b) {
+        if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+bool tsStartsNoCase(const char* a, const char* prefix)
+{
+    if (!a || !prefix)
+        return false;
+    for (; *prefix; ++a, ++prefix) {
+        if (*a == '\0' || tolower((unsigned char)*a) != tolower((unsigned char)*prefix))
+            return false;
+    }
+    return true;
+}
+
+bool tsParseInt(const char* text, int32_t* value)
+{
+    *value = 0;
+    if (!text)
+        return false;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    if (!isdigit((unsigned char)*text))
+        return false;
+    int64_t v = 0;
+    for (; isdigit((unsigned char)*text); ++text) {
+        v = v * 10 + (*text - '0');
+        if (v > INT32_MAX + (int64_t)1)
+            v = INT32_MAX + (int64_t)1;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        v = INT32_MAX;
+    *value = (int32_t)v;
+    return true;
+}
+
+bool tsNameIsSafe(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    if (name[0] == '\\' || name[0] == '/')
+        return false;
+    if (isalpha((unsigned char)name[0]) && name[1] == ':')
+        return false;
+    if (strstr(name, ".."))
+        return false;
+    for (const unsigned char* p = (const unsigned char*)name; *p; ++p) {
+        if (*p < 0x20)
+            return false;
+        if (tsIsLeadByte(*p) && p[1])
+            ++p;
+    }
+    return true;
+}
+
+std::string tsStripExtension(const char* name)
+{
+    std::string out(name ? name : "");
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = (unsigned char)out[i];
+        if (tsIsLeadByte(c)) {
+            ++i;
+        } else if (c == '\\' || c == '/' || c == ':') {
+            dot = std::string::npos;
+        } else if (c == '.') {
+            dot = i;
+        }
+    }
+    if (dot != std::string::npos)
+        out.erase(dot);
+    return out;
+}
+
+bool tsCutText(std::string* text, size_t max)
+{
+    if (text->size() <= max)
+        return false;
+    size_t end = 0;
+    for (size_t i = 0; i < text->size();) {
+        const size_t len = tsIsLeadByte((unsigned char)(*text)[i]) ? 2 : 1;
+        if (i + len > max)
+            break;
+        i += len;
+        end = i;
+    }
+    text->erase(end);
+    return true;
+}

@@ -1,0 +1,14 @@
+# The text scene script: line reader, tokenizer, define table, resume block and the interpreter of
+# its lines (portable, over an engine interface); the game's engine behind that interface (Windows).
+set(_d ${CMAKE_CURRENT_SOURCE_DIR})
+list(APPEND ML_SCRIPT_CORE_SOURCES
+  ${_d}/Tokenizer.cpp
+  ${_d}/TextSceneUtil.cpp
+  ${_d}/ScriptLineQueue.cpp
+  ${_d}/DefineTable.cpp
+  ${_d}/TextSceneParams.cpp
+  ${_d}/TextSceneEngine.cpp
+  ${_d}/TextInterpreter.cpp
+  ${_d}/TextScript.cpp
+)
+unset(_d)
