@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+struct SoundSource;
+
 enum {
     SND_BLOCK_BYTES = 35280,         // 200 ms of 44100 Hz 16-bit stereo
     SND_RING_BLOCKS = 6,             // blocks in a stream's ring
@@ -44,3 +46,12 @@ uint32_t mixLoopOffset(int32_t blockStart, uint32_t readOffset, int32_t loopEnd)
 // The block the refill must reach: the play cursor's block, one lap further when it lies below
 // the next block to fill.
 int mixRefillTarget(uint32_t playCursor, int fillBlock);
+
+// The loop from a source's first two cue points as output byte positions, for an open source;
+// a loop whose end is not after its start, or lies beyond 31 bits, is no loop. 1 with a loop
+// (start and end set), else 0 with both -1. Leaves the input at the start of the samples.
+int mixReadCueLoop(SoundSource* src, int32_t* loopStart, int32_t* loopEnd);
+
+// The output length limit from "xhdr": word 1 times (2 div the source's channels). strict: only
+// a chunk whose word 0 is 16 counts. 1 when the limit was taken. Leaves the input at the samples.
+int mixReadXhdrLimit(SoundSource* src, int strict);
