@@ -24,6 +24,7 @@
 #include "ui/ObjWnd.h"
 #include "ui/SaveFile.h"
 #include "ui/ScreenShot.h"
+#include "ui/MessageSkip.h"
 
 #include <new>
 #include <stdlib.h>
@@ -35,6 +36,7 @@ CArcFile* sndArchive = nullptr;
 
 const char kSysConfigFile[] = "SYSCONFIG.INI";
 const char kConfigFile[] = "CONFIG.INI";
+const char kMessageSkipFile[] = "MSKIP.DAT";
 
 namespace {
 
@@ -57,6 +59,7 @@ const char kTextLayers[] =
     "レイヤ構造の初期化に失敗しました。\nビデオメモリが不足している可能性があります。";
 const char kTextBgBuffers[] = "背景バッファの初期化に失敗しました。";
 const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
+const char kTextMessageSkipSave[] = "既読メッセージデータの保存に失敗しました。";
 const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
 const char kTextScriptDriver[] = "スクリプトドライバの初期化に失敗しました。";
 const char kTextConfigSave[] = "コンフィグデータの保存に失敗しました。";
@@ -99,7 +102,9 @@ void CleanupSteps()
     Step("背景アニメーションフレームデータを破棄しています。");
     gani_Free();
     // 5: the save list is released here.
-    // 6: the read-message registry is saved here.
+    Step("メッセージスキップデータを保存しています。");
+    if (!msgSkip.Save(kMessageSkipFile))
+        DeviceMessageBox(kTextMessageSkipSave, MB_ICONERROR);
     Step("コンフィグデータを保存しています。");
     if (!ConfigSave(kConfigFile))
         DeviceMessageBox(kTextConfigSave, MB_ICONERROR);
@@ -194,7 +199,8 @@ bool InitApp()
         SysConfigDefault();
     if (!ConfigLoad(kConfigFile))
         ConfigDefault();
-    // 4: the read-message registry is loaded from MSKIP.DAT here.
+    // A missing or damaged record of read messages only makes every message count as unread.
+    msgSkip.Load(kMessageSkipFile);
     mainMenu = LoadMenuA(appInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
     if (!mainMenu) {
         DeviceMessageBox(kTextNoMenu, MB_ICONERROR);
