@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
+#include "sound/SoundDriver.h"
 
 #include <new>
 
@@ -23,14 +24,16 @@ enum {
     kFullscreenSettleMs = 1000,
 };
 
-// The sound driver does not exist yet: the set-up's StartSoundDriver / StopSoundDriver are called
-// from these two places once it does.
+// The movie owns the sound device meanwhile; the sounds loaded before are gone afterwards.
 void SoundDriverStop()
 {
+    StopSoundDriver();
 }
 
+// The option record of the start-up is not sent again.
 void SoundDriverStart(HWND window)
 {
+    StartSoundDriver(window);
 }
 
 void PresentWholeScreen()

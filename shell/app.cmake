@@ -18,4 +18,6 @@ endif()
 if(WIN32)
   list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_graphics>)
   list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_script>)
+  # The set-up starts and stops the sound driver.
+  list(APPEND ML_SHELL_LIBS $<TARGET_NAME_IF_EXISTS:ml_sound>)
 endif()
