@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include <string>
+
 #include "graphics/AnimFrames.h"
 #include "graphics/Layer.h"
 #include "graphics/ParticleScene.h"
@@ -14,10 +16,21 @@
 #include "shell/GameState.h"
 #include "shell/Log.h"
 #include "shell/TCBList.h"
+#include "script/ScriptDriver.h"
+#include "sound/SoundBuffers.h"
 #include "ui/ObjWnd.h"
 #include "ui/SystemData.h"
 
-SaveDataHooks savedataHooks = {};
+namespace {
+
+const char kScriptArchive[] = "./Data/SCR.ARC";
+const char kStartLabel[] = "main";
+int ScriptSaveState(void* block);
+bool ScriptRestart(const void* block, int size);
+
+} // namespace
+
+SaveDataHooks savedataHooks = { ScriptSaveState, ScriptRestart, nullptr, nullptr, nullptr, nullptr, nullptr };
 
 namespace {
 
@@ -29,12 +42,63 @@ bool Write(FILE* fp, const void* p, size_t n)
     return fwrite(p, 1, n, fp) == n;
 }
 
-// A CSoundState at its initial values: volume 127, no fade task.
-void DefaultSoundState(SaveSoundState* s)
+int ScriptSaveState(void* block)
 {
-    memset(s, 0, sizeof *s);
-    s->bytes[0] = 127;
-    memset(s->bytes + SAVE_SOUNDSTATE_SIZE - 4, 0xFF, 4);
+    return scriptDriver.SaveState(block);
+}
+
+bool ScriptRestart(const void* block, int size)
+{
+    scriptDriver.Reset();
+    return scriptDriver.Open(kScriptArchive, kStartLabel, block, block ? (size_t)size : 0);
+}
+
+// The sound's base name: no directory, no extension (the music channel adds both again).
+std::string BaseName(const char* name)
+{
+    size_t start = 0, dot = std::string::npos;
+    for (size_t i = 0; name[i];) {
+        unsigned char c = (unsigned char)name[i];
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && name[i + 1]) {
+            i += 2;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') {
+            start = i + 1;
+            dot = std::string::npos;
+        } else if (c == '.') {
+            dot = i;
+        }
+        ++i;
+    }
+    size_t end = dot == std::string::npos ? strlen(name) : dot;
+    return std::string(name + start, end - start);
+}
+
+void RestoreSound(const SaveImage& image)
+{
+    for (int ch = 0; ch < SAVE_CHANNELS; ++ch) {
+        const CSoundState& s = image.se[ch];
+        sebuf_SetPan(ch, s.nPan);
+        sebuf_SetVolume(ch, s.nVolume);
+        sebuf_SetFadeMode(ch, s.nFadeMode);
+        if (s.szName[0])
+            sebuf_Load(ch, s.szName);   // sound effects are not restarted
+    }
+    for (int ch = 0; ch < SAVE_CHANNELS; ++ch) {
+        const CSoundState& s = image.bgm[ch];
+        bgmbuf_SetPan(ch, s.nPan);
+        bgmbuf_SetVolume(ch, s.nVolume);
+        bgmbuf_SetFadeMode(ch, s.nFadeMode);
+        if (!s.szName[0])
+            continue;
+        bgmbuf_Load(ch, BaseName(s.szName).c_str());
+        if (s.bPlaying && (s.nFadeMode == SOUND_FADE_NONE || s.nFadeMode == SOUND_FADE_IN)) {
+            bgmbuf_SetFadeMode(ch, SOUND_FADE_NONE);
+            bgmbuf_Play(ch, 0);
+        }
+    }
+    // The voice is not restored: no voice plays after a load.
 }
 
 bool WriteLog(FILE* fp)
@@ -62,7 +126,8 @@ bool TitleFits(const char* title)
 bool WriteAll(FILE* fp)
 {
     SaveImage image;
-    savedataGather(&image);
+    if (!savedataGather(&image))
+        return false;
     const uint8_t* p = (const uint8_t*)&image;
     size_t fixed = offsetof(SaveImage, state);
     return Write(fp, p + fixed, sizeof image - fixed) && savedataWriteScript(fp) && WriteLog(fp);
@@ -141,8 +206,7 @@ bool Restore(const SaveContents& contents)
     gameState.autoMode = 0;
     if (!RestoreCharacters(image) || !RestoreBackgrounds(image))
         return false;
-    if (savedataHooks.soundRestore)
-        savedataHooks.soundRestore(image.se, image.bgm);
+    RestoreSound(image);
     particle_CopySaved(&particleBack, &image.particles[0]);
     particle_CopySaved(&particleFront, &image.particles[1]);
     if (savedataHooks.restoreEffects)
@@ -187,28 +251,23 @@ FILE* savedataCreate(const char* path, const char* title)
     return fp;
 }
 
-void savedataGather(SaveImage* image)
+bool savedataGather(SaveImage* image)
 {
-    memset(image, 0, sizeof *image);
+    *image = SaveImage();   // zero, the sound states at their initial values
     memcpy(image->magic, kSaveMagic, 4);
     image->version = SAVE_VERSION;
     image->state = gameState;
     charbuf_SaveOrder(image->charOrder);
     charbuf_GetRecords(image->chars);
     bgbuf_GetRecords(image->bgs);
-    DefaultSoundState(&image->voice);
-    for (int i = 0; i < SAVE_CHANNELS; ++i) {
-        DefaultSoundState(&image->se[i]);
-        DefaultSoundState(&image->bgm[i]);
-    }
-    if (savedataHooks.soundGetStates)
-        savedataHooks.soundGetStates(&image->voice, image->se, image->bgm);
+    bool sound = voicebuf_GetState(&image->voice) && sebuf_GetStates(image->se) && bgmbuf_GetStates(image->bgm);
     image->particles[0] = particleBack;
     image->particles[1] = particleFront;
     for (ParticleEmitter& p : image->particles) {
         p.particles = 0;   // this run's handles mean nothing to another
         p.texture = 0;
     }
+    return sound;
 }
 
 bool savedataWriteScript(FILE* fp)

@@ -7,10 +7,10 @@
 
 #include "ui/SaveFile.h"
 
-// What a save carries of subsystems that register themselves here. A hook left null: the
-// script's block cannot be saved (the save fails) and nothing is restarted on a load; an empty
-// message log is written and a stored one is skipped; sound channels are saved at their
-// defaults and not restored; the text boxes, the choices and the script's effects are skipped.
+// What a save carries of subsystems that register themselves here; the script's two start as
+// the script driver's own. A hook left null: the script's block cannot be saved (the save fails)
+// and nothing is restarted on a load; an empty message log is written and a stored one is
+// skipped; the text boxes, the choices and the script's effects are skipped.
 struct SaveDataHooks {
     // The resume block's size; fills block when it is not null.
     int (*scriptSaveState)(void* block);
@@ -18,9 +18,6 @@ struct SaveDataHooks {
     bool (*scriptRestart)(const void* block, int size);
     bool (*logWrite)(FILE* fp);
     bool (*logRead)(FILE* fp);
-    bool (*soundGetStates)(SaveSoundState* voice, SaveSoundState* se, SaveSoundState* bgm);
-    // Pan, volume, fade mode and name of the channels; music that was playing starts again.
-    void (*soundRestore)(const SaveSoundState* se, const SaveSoundState* bgm);
     // Empty the speaker-name, message and choice boxes (text, log text, paused flag).
     void (*clearTexts)();
     // Take the eight choice sprites off layer 3.
@@ -47,6 +44,7 @@ int savedataRewriteTitle(const char* path, const char* title);
 FILE* savedataCreate(const char* path, const char* title);
 bool savedataWriteHeader(FILE* fp);
 bool savedataWriteTitle(FILE* fp, const char* title);
-// The fixed records after the title, as the live objects hold them.
-void savedataGather(SaveImage* image);
+// The fixed records after the title, as the live objects hold them; false when a sound channel
+// cannot give its state.
+bool savedataGather(SaveImage* image);
 bool savedataWriteScript(FILE* fp);

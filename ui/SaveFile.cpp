@@ -42,14 +42,6 @@ void SanitizeImage(SaveImage* image)
         EndName(c.base.name, sizeof c.base.name);
     for (BgRecord& b : image->bgs)
         EndName(b.name, sizeof b.name);
-    SaveSoundState* sounds[1 + 2 * SAVE_CHANNELS];
-    sounds[0] = &image->voice;
-    for (int i = 0; i < SAVE_CHANNELS; ++i) {
-        sounds[1 + i] = &image->se[i];
-        sounds[1 + SAVE_CHANNELS + i] = &image->bgm[i];
-    }
-    for (SaveSoundState* s : sounds)
-        s->bytes[SAVE_SOUNDSTATE_NAME + SAVE_SOUNDSTATE_NAME_SIZE - 1] = 0;
     for (ParticleEmitter& p : image->particles) {
         EndName(p.textureName, sizeof p.textureName);
         // Handles belong to the run that made them, never to a file.
@@ -101,6 +93,16 @@ bool Format(char* out, size_t outSize, const char* format, const char* dir, int 
     return true;
 }
 
+bool SoundStatesValid(const SaveImage& image)
+{
+    if (!sndstateIsValid(&image.voice))
+        return false;
+    for (int i = 0; i < SAVE_CHANNELS; ++i)
+        if (!sndstateIsValid(&image.se[i]) || !sndstateIsValid(&image.bgm[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool savefileCheckLog(const uint8_t* data, size_t size)
@@ -139,6 +141,8 @@ SaveError savefileParse(const uint8_t* data, size_t size, SaveContents* out)
         return SAVE_ERR_SHORT;
     SaveImage image;
     memcpy(&image, data, sizeof image);
+    if (!SoundStatesValid(image))
+        return SAVE_ERR_SOUND;
     int32_t n = ReadLE32(data + SAVE_FIXED_SIZE);
     size_t rest = size - SAVE_SCRIPT_OFFSET;
     if (n < 4 || (size_t)n > rest)
@@ -192,6 +196,7 @@ const char* savefileErrorText(SaveError error)
     case SAVE_ERR_VERSION: return "wrong version";
     case SAVE_ERR_SCRIPT: return "damaged resume block";
     case SAVE_ERR_LOG: return "damaged message log";
+    case SAVE_ERR_SOUND: return "damaged sound channel state";
     case SAVE_ERR_MEMORY: return "out of memory";
     case SAVE_ERR_TOOBIG: return "too large";
     }

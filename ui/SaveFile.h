@@ -21,13 +21,11 @@
 
 #include "graphics/SceneRecords.h"
 #include "shell/GameState.h"
+#include "sound/SoundState.h"
 
 enum {
     SAVE_VERSION = 2,
     SAVE_TITLE_SIZE = 64,
-    SAVE_SOUNDSTATE_SIZE = 284,
-    SAVE_SOUNDSTATE_NAME = 16,      // offset of the sound name inside a CSoundState
-    SAVE_SOUNDSTATE_NAME_SIZE = 264,
     SAVE_CHANNELS = 8,
     SAVE_FIXED_SIZE = 10216,        // everything before the resume block's size
     SAVE_SCRIPT_OFFSET = 10220,     // the resume block's first byte
@@ -46,12 +44,6 @@ struct SaveTime {   // the SYSTEMTIME layout
 };
 static_assert(sizeof(SaveTime) == 16, "SaveTime is a file record");
 
-// A CSoundState kept as its bytes; the sound channel buffers give and take it whole.
-struct SaveSoundState {
-    uint8_t bytes[SAVE_SOUNDSTATE_SIZE];
-};
-static_assert(sizeof(SaveSoundState) == SAVE_SOUNDSTATE_SIZE, "CSoundState is a file record");
-
 // Everything of a save file before the resume block's size, as one record.
 struct SaveImage {
     char magic[4];
@@ -62,9 +54,9 @@ struct SaveImage {
     int32_t charOrder[9];
     CharRecord chars[9];
     BgRecord bgs[4];
-    SaveSoundState voice;
-    SaveSoundState se[SAVE_CHANNELS];
-    SaveSoundState bgm[SAVE_CHANNELS];
+    CSoundState voice;
+    CSoundState se[SAVE_CHANNELS];
+    CSoundState bgm[SAVE_CHANNELS];
     ParticleEmitter particles[2];
 };
 static_assert(sizeof(SaveImage) == SAVE_FIXED_SIZE, "SaveImage is a file record");
@@ -97,12 +89,14 @@ enum SaveError {
     SAVE_ERR_VERSION,
     SAVE_ERR_SCRIPT,    // a resume block size past the end, or no "RPD1"/"RPD2" block
     SAVE_ERR_LOG,       // the message log block is damaged
+    SAVE_ERR_SOUND,     // a sound channel's state is no valid record
     SAVE_ERR_MEMORY,
     SAVE_ERR_TOOBIG,
 };
 
-// Checks a whole file held in memory and fills out. Every name field is forced to end in a NUL,
-// the game state goes through gameStateSanitize and the particle handle words are cleared.
+// Checks a whole file held in memory and fills out; out is untouched on failure. The sound
+// states must be valid records; every other name field is forced to end in a NUL, the game state
+// goes through gameStateSanitize and the particle handle words are cleared.
 SaveError savefileParse(const uint8_t* data, size_t size, SaveContents* out);
 // Reads the whole stream (at most SAVE_MAX_FILE bytes) and parses it.
 SaveError savefileReadStream(FILE* fp, SaveContents* out);

@@ -1,20 +1,8 @@
 #include "ui/SysWindow.h"
 
+#include "script/ScriptDriver.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
-
-namespace {
-
-SysWindowGetRun getRun = nullptr;
-SysWindowSetRun setRun = nullptr;
-
-} // namespace
-
-void syswinSetRunHooks(SysWindowGetRun get, SysWindowSetRun set)
-{
-    getRun = get;
-    setRun = set;
-}
 
 bool syswinTransitionBlocked()
 {
@@ -38,9 +26,8 @@ void syswinEnter(SysWindowState* state, int mode)
 {
     state->prevMode = gameState.mode;
     gameState.mode = mode;
-    state->runWasSet = getRun && getRun() ? 1 : 0;
-    if (state->runWasSet && setRun)
-        setRun(0);
+    state->runWasSet = scriptDriver.m_bRun ? 1 : 0;
+    scriptDriver.m_bRun = 0;
 }
 
 void syswinResume(SysWindowState* state)
@@ -52,7 +39,7 @@ void syswinResume(SysWindowState* state)
 void syswinLeave(SysWindowState* state)
 {
     gameState.mode = state->prevMode;
-    if (state->runWasSet && setRun)
-        setRun(1);
+    if (state->runWasSet)
+        scriptDriver.m_bRun = 1;
     state->runWasSet = 0;
 }

@@ -8,15 +8,9 @@
 
 struct SysWindowState {
     int prevMode;           // the game mode word before opening
-    int runWasSet;          // the script driver's run flag was set and has been cleared
+    int runWasSet;          // scriptDriver.m_bRun was set and has been cleared
     TCBSnapshot snapshot;   // the tasks this window paused
 };
-
-// The script driver's run flag; until the driver installs its accessors there is no script to
-// stop, and nothing is remembered.
-typedef int (*SysWindowGetRun)();
-typedef void (*SysWindowSetRun)(int run);
-void syswinSetRunHooks(SysWindowGetRun get, SysWindowSetRun set);
 
 // A screen transition is under way: no system window opens.
 bool syswinTransitionBlocked();

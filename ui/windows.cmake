@@ -8,8 +8,14 @@ list(APPEND ML_UI_CORE_SOURCES
   ${_d}/ExtraData.cpp
   ${_d}/SystemData.cpp
 )
-# The game state's rules come from the shell, the script variables from the machine.
+# The game state's rules come from the shell, the script variables from the machine, the sound
+# channels' record from the channel buffers.
 list(APPEND ML_UI_CORE_LIBS ml_shell_core ml_script_core)
+if(WIN32)
+  list(APPEND ML_UI_CORE_LIBS $<TARGET_NAME_IF_EXISTS:ml_sound>)
+else()
+  list(APPEND ML_UI_CORE_LIBS $<TARGET_NAME_IF_EXISTS:ml_sound_core>)
+endif()
 if(WIN32)
   list(APPEND ML_UI_SOURCES
     ${_d}/ObjWnd.cpp

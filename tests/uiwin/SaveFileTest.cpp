@@ -46,8 +46,7 @@ std::vector<uint8_t> LogBlock(int modules, int entries)
 
 SaveImage Image()
 {
-    SaveImage image;
-    memset(&image, 0, sizeof image);
+    SaveImage image = SaveImage();
     memcpy(image.magic, "SAVE", 4);
     image.version = 2;
     gameStateReset(&image.state);
@@ -133,6 +132,12 @@ TEST(SaveParse, DamagedFilesAreRefusedWhole)
     cases.push_back({ "huge entry count", v, SAVE_ERR_LOG });
     v = File(Image(), Script(), LogBlock(1, 1)); Set32(&v, SAVE_SCRIPT_OFFSET + 40 + 12 + 36, 0x80000000u);
     cases.push_back({ "negative string length", v, SAVE_ERR_LOG });
+    SaveImage sound = Image();
+    memset(sound.se[2].szName, 's', sizeof sound.se[2].szName);
+    cases.push_back({ "sound name without NUL", File(sound, Script(), LogBlock(0, 0)), SAVE_ERR_SOUND });
+    sound = Image();
+    sound.bgm[7].nVolume = 128;
+    cases.push_back({ "sound volume", File(sound, Script(), LogBlock(0, 0)), SAVE_ERR_SOUND });
     for (const Case& c : cases) {
         SaveContents out;
         out.logSize = 12345;
@@ -151,7 +156,6 @@ TEST(SaveParse, RecordsFromTheFileAreMadeSafe)
     SaveImage image = Image();
     memset(image.chars[0].base.name, 'c', sizeof image.chars[0].base.name);
     memset(image.bgs[1].name, 'b', sizeof image.bgs[1].name);
-    memset(image.se[2].bytes + SAVE_SOUNDSTATE_NAME, 's', SAVE_SOUNDSTATE_NAME_SIZE);
     memset(image.particles[1].textureName, 'p', sizeof image.particles[1].textureName);
     image.particles[0].particles = 0x12345678;
     image.particles[0].texture = 0x9ABCDEF0;
@@ -163,7 +167,6 @@ TEST(SaveParse, RecordsFromTheFileAreMadeSafe)
     ASSERT_EQ(SAVE_OK, savefileParse(file.data(), file.size(), &c));
     EXPECT_EQ(SLOT_NAME_SIZE - 1, (int)strlen(c.image.chars[0].base.name));
     EXPECT_EQ(SLOT_NAME_SIZE - 1, (int)strlen(c.image.bgs[1].name));
-    EXPECT_EQ(0, c.image.se[2].bytes[SAVE_SOUNDSTATE_NAME + SAVE_SOUNDSTATE_NAME_SIZE - 1]);
     EXPECT_EQ(SLOT_NAME_SIZE - 1, (int)strlen(c.image.particles[1].textureName));
     EXPECT_EQ(0u, c.image.particles[0].particles);
     EXPECT_EQ(0u, c.image.particles[0].texture);

@@ -1,0 +1,262 @@
+// Whole saves and loads in the 2D emulation mode without a device: what comes back, what a
+// refused file leaves alone, the backup of a failed write, the title rewrite and the thumbnail.
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/SlotBuffers.h"
+#include "graphics/Sprite.h"
+#include "script/YxVm.h"
+#include "shell/ArcFile.h"
+#include "shell/ArcWriter.h"
+#include "shell/FrameLoop.h"
+#include "sound/SoundBuffers.h"
+#include "ui/SaveData.h"
+#include "ui/ScreenShot.h"
+#include "ui/SystemData.h"
+#include "uiwin/UiFixtures.h"
+
+namespace {
+
+std::vector<uint8_t> savedBlock;      // what the fake script driver gives
+std::vector<uint8_t> restartedBlock;  // what it was restarted with
+int restarts = 0;
+int logReads = 0;
+bool scriptFails = false;
+
+int FakeSaveState(void* block)
+{
+    if (scriptFails)
+        return 0;
+    if (block)
+        memcpy(block, savedBlock.data(), savedBlock.size());
+    return (int)savedBlock.size();
+}
+
+bool FakeRestart(const void* block, int size)
+{
+    ++restarts;
+    restartedBlock.assign((const uint8_t*)block, (const uint8_t*)block + size);
+    return true;
+}
+
+bool FakeLogWrite(FILE* fp)
+{
+    static const uint8_t log[12] = { 'M', 'L', 'O', 'G', 1, 0, 0, 0, 0, 0, 0, 0 };
+    return fwrite(log, 1, sizeof log, fp) == sizeof log;
+}
+
+bool FakeLogRead(FILE* fp)
+{
+    char magic[4];
+    ++logReads;
+    return fread(magic, 1, 4, fp) == 4 && memcmp(magic, "MLOG", 4) == 0;
+}
+
+std::string ReadAll(const char* path)
+{
+    Bytes b = fxReadFile(path);
+    return std::string(b.begin(), b.end());
+}
+
+class SaveData : public UiScene {
+protected:
+    void SetUp() override
+    {
+        UiScene::SetUp();
+        savedBlock.assign(64, 0x42);
+        memcpy(savedBlock.data(), "RPD1", 4);
+        restartedBlock.clear();
+        restarts = logReads = 0;
+        scriptFails = false;
+        savedataHooks.scriptSaveState = FakeSaveState;
+        savedataHooks.scriptRestart = FakeRestart;
+        savedataHooks.logWrite = FakeLogWrite;
+        savedataHooks.logRead = FakeLogRead;
+        uiPicture("bg.png", 64, 48);
+        uiWriteWdd("win_message\\win_message.wdd", { uiPart(100, 1, 0, 0, 460) });
+        CreateDirectoryA("Save", nullptr);
+        CreateDirectoryA("Save\\Folder01", nullptr);
+        CArcWriter writer;
+        ASSERT_TRUE(writer.Add("dummy.wav", "RIFF", 4));
+        ASSERT_TRUE(writer.Write("SND.ARC"));
+        ASSERT_TRUE(sndArc.Open("SND.ARC"));
+        ASSERT_TRUE(bgbuf_Create());
+        ASSERT_TRUE(charbuf_Create());
+        ASSERT_TRUE(voicebuf_Create(&sndArc));
+        ASSERT_TRUE(sebuf_Create(&sndArc));
+        ASSERT_TRUE(bgmbuf_Create(".\\bgm"));
+    }
+    void TearDown() override
+    {
+        voicebuf_Cleanup();
+        sebuf_Cleanup();
+        bgmbuf_Cleanup();
+        bgbuf_Cleanup();
+        charbuf_Cleanup();
+        UiScene::TearDown();
+    }
+    // A game with a background on layer 1, a reversed draw order and two channel settings.
+    void MakeGame()
+    {
+        gameState.saveAllowed = 1;
+        gameState.mode = GAMEMODE_SAVE;
+        gameState.skip = 1;
+        ASSERT_TRUE(bgbuf[2]->Load(nullptr, "bg.png"));
+        bgbuf[2]->SetPosition(30, 40);
+        bgbuf[2]->SetBasePosition(3, 4);
+        ASSERT_TRUE(bgbuf[2]->Attach(layer1, nullptr));
+        int32_t order[9] = { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+        ASSERT_TRUE(charbuf_LoadOrder(order));
+        sebuf_SetVolume(2, 50);
+        bgmbuf_Load(1, "song");
+        bgmbuf_SetVolume(1, 90);
+    }
+    CArcFile sndArc;
+    const char* path = "Save\\Folder01\\save03.dat";
+};
+
+}  // namespace
+
+TEST_F(SaveData, SaveThenLoadRestoresTheGame)
+{
+    MakeGame();
+    yxVar[SYSDATA_FIRST + 5] = 1;
+    int16_t stored[SYSDATA_COUNT] = {};
+    stored[6] = 1;
+    CreateDirectoryA("save", nullptr);
+    ASSERT_TRUE(rawvarWrite(kSystemDataFile, stored, SYSDATA_COUNT));
+
+    ASSERT_EQ(1, savedataSave(path, "\\w10>第一章\\l"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Save\\Folder01\\save03.bak"));
+    Bytes file = fxReadFile(path);
+    ASSERT_GE(file.size(), (size_t)SAVE_SCRIPT_OFFSET);
+    EXPECT_EQ(0, memcmp(file.data(), "SAVE\x02\x00\x00\x00", 8));
+    EXPECT_STREQ("第一章", (const char*)file.data() + 24);
+
+    // Change the game, then load the save over it.
+    bgbuf[2]->Detach();
+    bgbuf[2]->Unload();
+    gameState.mode = GAMEMODE_MESSAGE;
+    charbuf_ResetOrder();
+    sebuf_SetVolume(2, 127);
+    stateReloaded = 0;
+
+    ASSERT_EQ(SAVEDATA_LOAD_DONE, savedataLoad(path));
+    EXPECT_EQ(1, logReads);
+    EXPECT_EQ(1, restarts);
+    EXPECT_EQ(savedBlock, restartedBlock);
+    EXPECT_EQ(1, stateReloaded);
+    EXPECT_EQ(GAMEMODE_SAVE, gameState.mode);
+    EXPECT_EQ(0, gameState.skip);   // skip and auto are never restored
+    EXPECT_EQ(1, gameState.saveAllowed);
+    ASSERT_STREQ("bg.png", bgbuf[2]->GetName());
+    EXPECT_EQ(30, bgbuf[2]->GetPicture()->m_nX);
+    EXPECT_TRUE(layer1->Contains(bgbuf[2]->GetPicture()));
+    EXPECT_EQ(8, charOrder[0]);
+    EXPECT_EQ(50, sebuf_GetVolume(2));
+    EXPECT_EQ(90, bgmbuf_GetVolume(1));
+    CSoundState bgm[8];
+    ASSERT_TRUE(bgmbuf_GetStates(bgm));
+    EXPECT_STREQ(".\\bgm\\song.bgm", bgm[1].szName);
+    // The message window came back with the reset; the system variables were merged.
+    EXPECT_NE(nullptr, objwndGet(OBJWND_MESSAGE));
+    EXPECT_EQ(1, yxVar[SYSDATA_FIRST + 5]);
+    EXPECT_EQ(1, yxVar[SYSDATA_FIRST + 6]);
+}
+
+TEST_F(SaveData, RefusedFilesLeaveTheGameAlone)
+{
+    MakeGame();
+    ASSERT_EQ(1, savedataSave(path, "good"));
+    Bytes good = fxReadFile(path);
+    struct Case { const char* what; Bytes bytes; } cases[] = {
+        { "version 1", good }, { "cut", Bytes(good.begin(), good.begin() + 9000) },
+        { "resume size past the end", good }, { "no file", {} },
+    };
+    cases[0].bytes[4] = 1;
+    cases[2].bytes[SAVE_FIXED_SIZE + 3] = 0x40;
+    for (const Case& c : cases) {
+        const char* bad = "Save\\Folder01\\save04.dat";
+        DeleteFileA(bad);
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(fxWriteFile(bad, c.bytes));
+        }
+        gameState.mode = GAMEMODE_LOAD;
+        EXPECT_EQ(SAVEDATA_LOAD_FAILED, savedataLoad(bad)) << c.what;
+        EXPECT_EQ(GAMEMODE_LOAD, gameState.mode) << c.what;
+        EXPECT_TRUE(layer1->Contains(bgbuf[2]->GetPicture())) << c.what;
+        EXPECT_EQ(0, logReads) << c.what;
+        EXPECT_EQ(0, restarts) << c.what;
+    }
+    EXPECT_NE(std::string::npos, ReadAll("ERRORLOG.TXT").find("save04.dat"));
+}
+
+TEST_F(SaveData, AFailedWriteKeepsThePreviousFile)
+{
+    MakeGame();
+    ASSERT_EQ(1, savedataSave(path, "old"));
+    Bytes old = fxReadFile(path);
+    scriptFails = true;
+    EXPECT_EQ(0, savedataSave(path, "new"));
+    EXPECT_EQ(old, fxReadFile(path));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Save\\Folder01\\save03.bak"));
+    scriptFails = false;
+    EXPECT_EQ(0, savedataSave(path, std::string(64, 't').c_str()));   // a title of 64 bytes
+    EXPECT_EQ(old, fxReadFile(path));
+    // A failure without an earlier file leaves none behind.
+    scriptFails = true;
+    EXPECT_EQ(0, savedataSave("Save\\Folder01\\save05.dat", "x"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Save\\Folder01\\save05.dat"));
+}
+
+TEST_F(SaveData, AMissingPictureBreaksTheLoadAfterTheReset)
+{
+    MakeGame();
+    ASSERT_EQ(1, savedataSave(path, "t"));
+    Bytes file = fxReadFile(path);
+    strcpy((char*)file.data() + offsetof(SaveImage, bgs) + 2 * sizeof(BgRecord), "missing.png");
+    ASSERT_TRUE(fxWriteFile(path, file));
+    EXPECT_EQ(SAVEDATA_LOAD_BROKEN, savedataLoad(path));
+}
+
+TEST_F(SaveData, TitleRewriteTouchesOnlyTheTitle)
+{
+    MakeGame();
+    ASSERT_EQ(1, savedataSave(path, "before"));
+    Bytes before = fxReadFile(path);
+    ASSERT_EQ(1, savedataRewriteTitle(path, "after\\l"));   // not filtered
+    Bytes after = fxReadFile(path);
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_STREQ("after\\l", (const char*)after.data() + 24);
+    EXPECT_EQ(0, memcmp(before.data(), after.data(), 24));
+    EXPECT_EQ(0, memcmp(before.data() + 88, after.data() + 88, before.size() - 88));
+    EXPECT_EQ(0, savedataRewriteTitle("Save\\Folder01\\none.dat", "x"));
+}
+
+TEST(Thumbnail, FileIsA24BitBottomUpBmp)
+{
+    CScreenShot shot;
+    EXPECT_EQ(0, shot.SaveBmp("ss00.dat"));   // nothing before Create
+    ASSERT_TRUE(shot.Create(GetDesktopWindow(), THUMB_WIDTH, THUMB_HEIGHT, 24));
+    memset(shot.m_pBits, 0x7F, THUMB_IMAGE_SIZE);
+    ASSERT_EQ(1, shot.SaveBmp("ss00.dat"));
+    Bytes f = fxReadFile("ss00.dat");
+    ASSERT_EQ((size_t)THUMB_FILE_SIZE, f.size());
+    EXPECT_EQ(14454u, f.size());
+    auto u32 = [&](size_t at) { return (uint32_t)f[at] | f[at + 1] << 8 | f[at + 2] << 16 | (uint32_t)f[at + 3] << 24; };
+    EXPECT_EQ('B', f[0]);
+    EXPECT_EQ('M', f[1]);
+    EXPECT_EQ(14454u, u32(2));
+    EXPECT_EQ(54u, u32(10));
+    EXPECT_EQ(40u, u32(14));
+    EXPECT_EQ(80u, u32(18));
+    EXPECT_EQ(60u, u32(22));   // positive: bottom-up
+    EXPECT_EQ(24, f[28]);
+    EXPECT_EQ(14400u, u32(34));
+    EXPECT_EQ(0x7F, f[100]);
+    EXPECT_EQ(0, shot.SaveBmp("no\\such\\folder\\ss01.dat"));
+    shot.Release();
+    EXPECT_EQ(0, shot.SaveBmp("ss00.dat"));
+}
