@@ -3,6 +3,7 @@
 #include "mpadec/mpadec.h"
 #include "sound/MpaSource.h"
 #include "tests/sound/SoundFiles.h"
+#include "tests/mpadec/MpaWriter.h"
 #include "tests/sound/TestCodec.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,25 @@ TEST_F(MpaSourceFiles, DamagedStreamsEndOrGoSilentWithoutFault)
         uint32_t length = src.s->ops.GetLength(src.s);
         Bytes got = ReadAll(src.s, kBlock, nullptr, length + kBlock);
         EXPECT_LE(got.size(), (size_t)length + 2 * kBlock);
+    }
+}
+
+// Layer I at 48000 Hz (made by the decoder tests' writer): the inner source walks its frames
+// like the decoder driven directly.
+TEST(MpaSourceInner, LayerOneFramesAsTheDecoderGivesThem)
+{
+    for (MpaWriterKind kind : {MPAWR_LAYER1_STEREO, MPAWR_LAYER1_MONO}) {
+        Bytes stream = mpawrStream(kind, 60, 5);
+        Bytes want = DirectDecode(stream, 0, (uint32_t)stream.size());
+        ASSERT_GT(want.size(), 0u);
+        MpaSource m;
+        ASSERT_EQ(mp3srcInit(&m, nullptr), 1);
+        ASSERT_EQ(m.inner.ops.Open(&m.inner, stream.data(), (uint32_t)stream.size()), SNDSRC_OK);
+        EXPECT_EQ(m.header.layerCode, 3);
+        EXPECT_EQ((uint32_t)m.inner.outputFormat.samplesPerSec, 48000u);
+        EXPECT_TRUE(SameThenSilence(ReadAll(&m.inner, 5000), want)) << kind;
+        m.inner.ops.Close(&m.inner);
+        EXPECT_EQ(m.outer.input->handle, 0u);
     }
 }
 
