@@ -24,6 +24,10 @@ bool NoWindowInitialize();
 void NoWindowTerminate();
 int NoWindowProc(int id, int* state, void* param);
 
+// Draws the message window's texts again at once (the closing of the save, load,
+// configuration and log windows): the shown choices, the speaker's name and the message so far.
+void MsgWindowRedraw();
+
 // The windows the menu opens; each is installed by its window's module. One not installed
 // counts as a failed opener.
 typedef bool (*PopupOpener)();

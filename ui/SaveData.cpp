@@ -16,21 +16,28 @@
 #include "shell/GameState.h"
 #include "shell/Log.h"
 #include "shell/TCBList.h"
+#include "script/CmdPicture.h"
 #include "script/ScriptDriver.h"
 #include "sound/SoundBuffers.h"
+#include "ui/MessageLog.h"
 #include "ui/ObjWnd.h"
+#include "ui/TextBox.h"
 #include "ui/SystemData.h"
 
 namespace {
 
 const char kScriptArchive[] = "./Data/SCR.ARC";
+ParticleEmitter savedParticles[2];   // the stored emitters, for the particle set-up of a load
 const char kStartLabel[] = "main";
 int ScriptSaveState(void* block);
 bool ScriptRestart(const void* block, int size);
+bool LogWrite(FILE* fp) { return msgLog.Write(fp); }
+bool LogRead(FILE* fp) { return msgLog.Read(fp); }
+void RestoreEffects(const GameState* state);
 
 } // namespace
 
-SaveDataHooks savedataHooks = { ScriptSaveState, ScriptRestart, nullptr, nullptr, nullptr, nullptr, nullptr };
+SaveDataHooks savedataHooks = { ScriptSaveState, ScriptRestart, LogWrite, LogRead, nullptr, RestoreEffects };
 
 namespace {
 
@@ -51,6 +58,28 @@ bool ScriptRestart(const void* block, int size)
 {
     scriptDriver.Reset();
     return scriptDriver.Open(kScriptArchive, kStartLabel, block, block ? (size_t)size : 0);
+}
+
+void RestoreEffects(const GameState* state)
+{
+    if (state->animName[0])
+        SubGrpAnimRegist(state->animName, state->animLoop);
+    if (state->particleSet == 1 &&
+        particleSetup(state->particleCount, state->particleImage, state->particleBlend, savedParticles) &&
+        state->particleShown == 1)
+        particleShow(0);
+}
+
+void ClearTexts()
+{
+    CTextBox* boxes[2 + CHOICE_TEXTBOX_COUNT] = { &nameTextBox, &msgTextBox };
+    for (int i = 0; i < CHOICE_TEXTBOX_COUNT; ++i)
+        boxes[2 + i] = &choiceTextBox[i];
+    for (CTextBox* box : boxes) {
+        box->ClearText();
+        box->ClearLogText();
+        box->m_bPaused = 0;
+    }
 }
 
 // The sound's base name: no directory, no extension (the music channel adds both again).
@@ -209,6 +238,8 @@ bool Restore(const SaveContents& contents)
     RestoreSound(image);
     particle_CopySaved(&particleBack, &image.particles[0]);
     particle_CopySaved(&particleFront, &image.particles[1]);
+    savedParticles[0] = image.particles[0];
+    savedParticles[1] = image.particles[1];
     if (savedataHooks.restoreEffects)
         savedataHooks.restoreEffects(&gameState);
     sysdataMerge(kSystemDataFile);
@@ -328,8 +359,7 @@ bool GameReset()
         savedataHooks.removeChoices();
     objwndDestroyAll();
     tcbList.Clear();
-    if (savedataHooks.clearTexts)
-        savedataHooks.clearTexts();
+    ClearTexts();
     for (CLayer* layer : { layer1, layer2, layer3, layer4, layer5 })
         ClearLayer(layer);
     if (layer4 && layer4->GetSurface())

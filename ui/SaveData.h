@@ -7,10 +7,10 @@
 
 #include "ui/SaveFile.h"
 
-// What a save carries of subsystems that register themselves here; the script's two start as
-// the script driver's own. A hook left null: the script's block cannot be saved (the save fails)
-// and nothing is restarted on a load; an empty message log is written and a stored one is
-// skipped; the text boxes, the choices and the script's effects are skipped.
+// The parts of a save that belong to other subsystems, called through this table so that the
+// tests can stand in for them; each starts as the subsystem's own. A hook left null: the
+// script's block cannot be saved (the save fails) and nothing is restarted on a load; an empty
+// message log is written and a stored one is skipped; the choices and the effects are left.
 struct SaveDataHooks {
     // The resume block's size; fills block when it is not null.
     int (*scriptSaveState)(void* block);
@@ -18,9 +18,7 @@ struct SaveDataHooks {
     bool (*scriptRestart)(const void* block, int size);
     bool (*logWrite)(FILE* fp);
     bool (*logRead)(FILE* fp);
-    // Empty the speaker-name, message and choice boxes (text, log text, paused flag).
-    void (*clearTexts)();
-    // Take the eight choice sprites off layer 3.
+    // Take the eight choice sprites off layer 3 (installed by the set-up that makes them).
     void (*removeChoices)();
     // The background animation and the particle set-up that the stored game state names.
     void (*restoreEffects)(const GameState* state);

@@ -22,8 +22,10 @@ if(WIN32)
     ${_d}/ScreenShot.cpp
     ${_d}/SysWindow.cpp
     ${_d}/Popup.cpp
+    ${_d}/MsgRedraw.cpp
     ${_d}/SaveData.cpp
   )
-  list(APPEND ML_UI_LIBS ml_graphics ml_shell gdi32 user32)
+  # A load restores the background animation and the particles through the script's commands.
+  list(APPEND ML_UI_LIBS ml_graphics ml_shell $<TARGET_NAME_IF_EXISTS:ml_script> gdi32 user32)
 endif()
 unset(_d)

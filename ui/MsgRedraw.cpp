@@ -1,0 +1,39 @@
+#include "ui/Popup.h"
+
+#include "graphics/Screen.h"
+#include "shell/GameState.h"
+#include "ui/BitmapFont.h"
+#include "ui/TextBox.h"
+
+namespace {
+
+void FlushWhole(CTextBox* box)
+{
+    box->ResetCursor();
+    box->Flush();
+}
+
+} // namespace
+
+void MsgWindowRedraw()
+{
+    int shown = gameState.choices;
+    if (shown < 0)
+        shown = 0;
+    if (shown > CHOICE_TEXTBOX_COUNT)
+        shown = CHOICE_TEXTBOX_COUNT;
+    for (int i = 0; i < shown; ++i)
+        FlushWhole(&choiceTextBox[i]);
+    if (!nameTextBox.m_strText.empty())
+        FlushWhole(&nameTextBox);
+    if (msgTextBox.m_strLogText.empty())
+        return;
+    // The message so far, typed at once by a box of its own: the message box keeps its typing state.
+    CTextBox whole;
+    if (!whole.SetFontLayer(&msgFont, layer4) || !whole.SetArea(80, 493, 720, 594, 24, 24))
+        return;
+    whole.SetTextColor(msgTextBox.GetTextColor());
+    whole.SetEdgeColor(msgTextBox.GetEdgeColor());
+    whole.SetText(msgTextBox.m_strLogText.c_str());
+    whole.Flush();
+}
