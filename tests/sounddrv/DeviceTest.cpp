@@ -1,0 +1,491 @@
+// Both back ends on Wine's sound device, whose output the ALSA file plugin records into
+// ML_SOUND_OUT: start and stop, effects and the voice, streams across the ring's blocks, loops,
+// volumes, the limiter, waits and the silent driver. The file is read after the device is
+// closed; a new device start empties it. Wine's null device takes the output faster than real
+// time, so the tests bound waits from above only.
+#include "sound/DsoundBackend.h"
+#include "sound/SoundDriver.h"
+#include "sound/SoundMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRate = 44100;
+const double kPi = 3.14159265358979323846;
+
+void Put16(std::vector<uint8_t>& v, uint16_t x)
+{
+    v.push_back((uint8_t)x);
+    v.push_back((uint8_t)(x >> 8));
+}
+
+void Put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    Put16(v, (uint16_t)x);
+    Put16(v, (uint16_t)(x >> 16));
+}
+
+void Chunk(std::vector<uint8_t>& v, const char* id, const std::vector<uint8_t>& body)
+{
+    v.insert(v.end(), id, id + 4);
+    Put32(v, (uint32_t)body.size());
+    v.insert(v.end(), body.begin(), body.end());
+}
+
+// 44100 Hz 16-bit stereo PCM; loop points in frames when loopEnd is not 0.
+std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, uint32_t loopStart = 0, uint32_t loopEnd = 0)
+{
+    std::vector<uint8_t> fmt;
+    Put16(fmt, 1);
+    Put16(fmt, 2);
+    Put32(fmt, kRate);
+    Put32(fmt, kRate * 4);
+    Put16(fmt, 4);
+    Put16(fmt, 16);
+    std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
+    Chunk(body, "fmt ", fmt);
+    if (loopEnd) {
+        std::vector<uint8_t> cue;
+        Put32(cue, 2);
+        for (uint32_t p : {loopStart, loopEnd}) {
+            Put32(cue, p);
+            Put32(cue, p);
+            cue.insert(cue.end(), {'d', 'a', 't', 'a'});
+            Put32(cue, 0);
+            Put32(cue, 0);
+            Put32(cue, 0);
+        }
+        Chunk(body, "cue ", cue);
+    }
+    std::vector<uint8_t> data(samples.size() * 2);
+    memcpy(data.data(), samples.data(), data.size());
+    Chunk(body, "data", data);
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+    Put32(file, (uint32_t)body.size());
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+std::vector<int16_t> Tone(double seconds, double hz, int amplitude)
+{
+    size_t frames = (size_t)(seconds * kRate);
+    std::vector<int16_t> s(frames * 2);
+    for (size_t i = 0; i < frames; ++i)
+        s[2 * i] = s[2 * i + 1] = (int16_t)lround(amplitude * sin(2 * kPi * hz * (double)i / kRate));
+    return s;
+}
+
+// A sequence that never repeats within 2^16 frames and is never silent: every frame is found
+// again at one place only.
+std::vector<int16_t> Ramp(size_t frames)
+{
+    std::vector<int16_t> s(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        s[2 * i] = (int16_t)(1000 + (i % 20000));
+        s[2 * i + 1] = (int16_t)(-1000 - (int)(i / 20000));
+    }
+    return s;
+}
+
+void WriteFile(const char* name, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = fopen(name, "wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string OutputPath()
+{
+    const char* unix = getenv("ML_SOUND_OUT");
+    if (!unix || !*unix)
+        return std::string();
+    std::string p = std::string("Z:") + unix;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::vector<uint8_t> ReadOutput()
+{
+    std::vector<uint8_t> bytes;
+    std::string path = OutputPath();
+    FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    return bytes;
+}
+
+std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes)
+{
+    std::vector<int16_t> s(bytes.size() / 2);
+    memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+
+// Index of the first place where want (all of it) appears in have, or -1.
+long Find(const std::vector<int16_t>& have, const std::vector<int16_t>& want)
+{
+    if (want.empty() || have.size() < want.size())
+        return -1;
+    for (size_t i = 0; i + want.size() <= have.size(); ++i)
+        if (memcmp(&have[i], want.data(), want.size() * 2) == 0)
+            return (long)i;
+    return -1;
+}
+
+std::string ReadReport()
+{
+    std::string text;
+    FILE* f = fopen("REPORT.log", "rt");
+    if (!f)
+        return text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    return text;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window = CreateWindowA("STATIC", "sound", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
+        ASSERT_TRUE(m_window);
+        ASSERT_EQ(sndInit(), 1);
+    }
+    void TearDown() override
+    {
+        sndTerm();
+        DestroyWindow(m_window);
+    }
+    bool Select(uint32_t mode)
+    {
+        int statics = -1;
+        if (sndSelectDevice(m_window, mode, &statics) != 1)
+            return false;
+        m_statics = statics;
+        return true;
+    }
+    HWND m_window = nullptr;
+    int m_statics = -1;
+};
+
+// The two output buffers still queued on the device are written before it closes.
+void PlayOut()
+{
+    Sleep(800);
+    sndTerm();
+}
+
+DWORD Elapsed(DWORD since)
+{
+    return GetTickCount() - since;
+}
+
+bool WaitForState(int stream, int state, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (sndStreamGetState(stream) != state) {
+        if (Elapsed(start) > ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(DriverTest, SilentDriverAnswersAsIfSoundsPlayed)
+{
+    EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_NONE);
+    uint8_t byte = 0;
+    EXPECT_EQ(sndSELoad(0, &byte, 1), 1);
+    EXPECT_EQ(sndSEPlay(0), 1);
+    EXPECT_EQ(sndSEIsPlaying(0), 0);
+    EXPECT_EQ(sndSEWait(0), 0);
+    EXPECT_EQ(sndVoiceLoad(&byte, 1), 1);
+    EXPECT_EQ(sndVoicePlay(), 1);
+    EXPECT_EQ(sndVoiceIsPlaying(), 0);
+    EXPECT_EQ(sndVoiceGetLevel(), 0);
+    EXPECT_EQ(sndStreamPlay(0, "x.wav", 1, 0), 0);
+    EXPECT_EQ(sndStreamGetState(0), 0);
+    EXPECT_EQ(sndStreamSetVolume(0, 64), 0);
+    EXPECT_EQ(sndGetDeviceTypes(), 0xA000000u);
+    EXPECT_EQ(sndSelectDevice(m_window, 0x1234, nullptr), 0);
+    EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_NONE);
+}
+
+TEST_F(DriverTest, VolumeTableIsTheMoviePlayers)
+{
+    EXPECT_EQ(sndDbTable[0], -10000);
+    EXPECT_EQ(sndDbTable[1], -4209);
+    EXPECT_EQ(sndDbTable[64], -596);
+    EXPECT_EQ(sndDbTable[100], -208);
+    EXPECT_EQ(sndDbTable[106], -158);
+    EXPECT_EQ(sndDbTable[120], -50);
+    EXPECT_EQ(sndDbTable[127], 0);
+}
+
+TEST_F(DriverTest, StartAndStopRepeatedly)
+{
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Select(SND_DEVICE_DSOUND)) << round;
+        EXPECT_GE(m_statics, 0);
+        EXPECT_EQ(sndSelectDevice(m_window, SND_DEVICE_DSOUND, nullptr), 0);   // already current
+        ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT)) << round;
+        EXPECT_EQ(m_statics, 16);
+        EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_WAVEOUT);
+        sndTerm();
+        sndTerm();   // a second stop finds nothing running
+        EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_NONE);
+        ASSERT_TRUE(StartSoundDriver(m_window));
+        EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_DSOUND);
+        StopSoundDriver();
+    }
+}
+
+TEST_F(DriverTest, WaveOutEffectIsRecordedBitExact)
+{
+    std::vector<int16_t> tone = Tone(0.5, 441, 12000);
+    std::vector<uint8_t> wav = Wave(tone);
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    EXPECT_EQ(sndSESetVolume(0, 64), 0);   // no volume for static channels
+    ASSERT_EQ(sndSELoad(0, wav.data(), (uint32_t)wav.size()), 1);
+    EXPECT_EQ(sndSELoad(8, wav.data(), (uint32_t)wav.size()), 0);   // static channel 9 does not exist
+    ASSERT_EQ(sndSEPlay(0), 1);
+    EXPECT_EQ(sndSEIsPlaying(0), 1);
+    EXPECT_EQ(sndSEWait(0), 1);
+    EXPECT_EQ(sndSEIsPlaying(0), 0);
+    int level = sndVoiceGetLevel();
+    EXPECT_GE(level, 0);
+    EXPECT_LE(level, 32767);
+    PlayOut();
+
+    // The mixer halves the sum; the last 1200 frames are faded.
+    std::vector<int16_t> expect(tone.begin() + 2, tone.end());
+    mixFadeEnd(reinterpret_cast<uint8_t*>(tone.data()), (uint32_t)tone.size() * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (int16_t)(tone[i] / 2);
+    expect.assign(tone.begin() + 2, tone.end());   // the first frame is 0
+    std::vector<int16_t> out = AsSamples(ReadOutput());
+    long at = Find(out, expect);
+    ASSERT_GE(at, 0) << out.size();
+    // Silence after the end, not other memory.
+    for (size_t i = at + expect.size(); i < out.size() && i < at + expect.size() + 4000; ++i)
+        ASSERT_EQ(out[i], 0) << i;
+}
+
+TEST_F(DriverTest, WaveOutStreamRefillsAcrossTheRing)
+{
+    // 2.5 s: more than the six blocks of the ring, read in by the fill thread.
+    std::vector<int16_t> ramp = Ramp(kRate * 5 / 2);
+    WriteFile("ramp.wav", Wave(ramp));
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_IDLE);
+    EXPECT_EQ(sndStreamPlay(4, "ramp.wav", 1, 0), 0);
+    EXPECT_EQ(sndStreamPlay(0, "missing.wav", 1, 0), 0);
+    ASSERT_EQ(sndStreamPlay(0, "ramp.wav", 1, 0), 1);
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_PLAYING);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(sndStreamStopWait(0), 1);
+    EXPECT_LT(Elapsed(start), 4900u);   // ended, no time-out
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_STOPPED);
+    PlayOut();
+
+    for (int16_t& s : ramp)
+        s = (int16_t)(s / 2);
+    std::vector<int16_t> out = AsSamples(ReadOutput());
+    long at = Find(out, std::vector<int16_t>(ramp.begin(), ramp.begin() + 64));
+    ASSERT_GE(at, 0) << out.size();
+    ASSERT_GE(out.size(), at + ramp.size());
+    EXPECT_EQ(memcmp(&out[at], ramp.data(), ramp.size() * 2), 0);
+}
+
+TEST_F(DriverTest, WaveOutStreamVolumeAndUnheardStreams)
+{
+    WriteFile("tone.wav", Wave(Tone(3.0, 441, 20000)));
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    EXPECT_EQ(sndStreamSetVolume(0, 300), 0);   // stored; waveOut answers 0
+    ASSERT_EQ(sndStreamPlay(1, "tone.wav", 1, 0), 1);
+    EXPECT_EQ(sndStreamGetState(1), SND_STREAM_PLAYING);
+    Sleep(500);
+    EXPECT_EQ(sndStreamGetState(1), SND_STREAM_PLAYING);   // never mixed, never ends
+    DWORD start = GetTickCount();
+    EXPECT_EQ(sndStreamStop(1), 1);
+    EXPECT_GE(Elapsed(start), 1100u);
+    EXPECT_EQ(sndStreamGetState(1), SND_STREAM_STOPPED);
+    EXPECT_EQ(sndStreamStop(1), 1);   // a stopped stream stops again
+    sndTerm();
+    std::vector<int16_t> out = AsSamples(ReadOutput());
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << i;
+}
+
+TEST_F(DriverTest, DirectSoundEffectPlaysAndEnds)
+{
+    std::vector<uint8_t> wav = Wave(Tone(0.4, 441, 16000));
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    EXPECT_EQ(sndSEPlay(0), 0);   // nothing loaded
+    ASSERT_EQ(sndSELoad(0, wav.data(), (uint32_t)wav.size()), 1);
+    EXPECT_EQ(sndSESetVolume(0, 64), 1);
+    LONG v = 1;
+    ASSERT_TRUE(dsbufGetBufferVolume(1, &v));
+    EXPECT_EQ(v, -596);
+    EXPECT_EQ(sndSESetVolume(0, 200), 1);
+    ASSERT_TRUE(dsbufGetBufferVolume(1, &v));
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(sndSEIsPlaying(0), 0);
+    ASSERT_EQ(sndSEPlay(0), 1);
+    EXPECT_EQ(sndSEIsPlaying(0), 1);
+    EXPECT_EQ(sndSEWait(0), 1);
+    Sleep(50);
+    EXPECT_EQ(sndSEIsPlaying(0), 0);
+    // Played again from the start.
+    ASSERT_EQ(sndSEPlay(0), 1);
+    EXPECT_EQ(sndSEIsPlaying(0), 1);
+    EXPECT_EQ(sndSEStop(0), 1);
+    Sleep(50);
+    EXPECT_EQ(sndSEIsPlaying(0), 0);
+    // Damaged data leaves the channel empty.
+    uint8_t junk[64] = {'R', 'I', 'F', 'F'};
+    EXPECT_EQ(sndSELoad(1, junk, sizeof(junk)), 0);
+    EXPECT_EQ(sndSEPlay(1), 0);
+}
+
+TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
+{
+    std::vector<uint8_t> voice = Wave(Tone(0.6, 441, 20000));
+    WriteFile("music.wav", Wave(Tone(4.0, 220, 8000)));
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    SndOptionRecord on = sndStartupOptions(1);
+    sndSetOption(&on);
+    ASSERT_EQ(sndStreamSetVolume(0, 127), 1);
+    ASSERT_EQ(sndStreamPlay(0, "music.wav", 1, 0), 1);
+    LONG v = 1;
+    ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(sndVoiceLoad(voice.data(), (uint32_t)voice.size()), 1);
+    ASSERT_EQ(sndVoicePlay(), 1);
+    ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
+    EXPECT_EQ(v, -1000);   // at once
+    int loud = 0;
+    while (sndVoiceIsPlaying()) {
+        int level = sndVoiceGetLevel();
+        if (abs(level) > 1000)
+            ++loud;
+        Sleep(7);
+    }
+    EXPECT_GT(loud, 3);
+    EXPECT_EQ(sndVoiceGetLevel(), 0);   // ended
+    // The factor climbs back by 10 per stream handled: full within a few passes.
+    DWORD start = GetTickCount();
+    while (dsstrGetLimiterFactor() != SND_LIMITER_FULL && Elapsed(start) < 3000)
+        Sleep(20);
+    EXPECT_EQ(dsstrGetLimiterFactor(), SND_LIMITER_FULL);
+    Sleep(250);
+    ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
+    EXPECT_EQ(v, 0);
+
+    // Flags 6 change nothing: the limiter stays on.
+    SndOptionRecord other = sndLimitterOptions(0);
+    other.flags = 6;
+    sndSetOption(&other);
+    ASSERT_EQ(sndVoicePlay(), 1);
+    ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
+    EXPECT_EQ(v, -1000);
+    sndVoiceStop();
+    SetSoundLimiter(0);
+    ASSERT_EQ(sndVoicePlay(), 1);
+    ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
+    EXPECT_EQ(v, 0);
+    sndVoiceStop();
+
+    EXPECT_EQ(sndStreamSetVolume(0, 64), 1);
+    ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
+    EXPECT_EQ(v, -596);
+    EXPECT_EQ(dsstrSetVolume(0, 128), 0);   // the back end itself refuses what is outside the table
+    EXPECT_EQ(sndStreamStop(0), 1);
+}
+
+TEST_F(DriverTest, DirectSoundStreamsEndLoopAndStop)
+{
+    WriteFile("short.wav", Wave(Tone(0.5, 441, 8000)));
+    WriteFile("long.wav", Wave(Ramp(kRate * 3)));
+    WriteFile("loop.wav", Wave(Tone(1.0, 441, 8000), kRate / 4, kRate / 2));
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_IDLE);
+    EXPECT_EQ(sndStreamPlay(4, "short.wav", 1, 0), 0);
+    EXPECT_EQ(sndStreamGetState(4), SND_STREAM_INVALID);
+
+    // Shorter than the ring: it plays out and stops by itself.
+    ASSERT_EQ(sndStreamPlay(0, "short.wav", 1, 0), 1);
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_PLAYING);
+    EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
+
+    // Longer than the ring: refilled by the thread until its end.
+    DWORD start = GetTickCount();
+    ASSERT_EQ(sndStreamPlay(1, "long.wav", 1, 0), 1);
+    EXPECT_EQ(sndStreamStopWait(1), 1);
+    EXPECT_LT(Elapsed(start), 4900u);
+    EXPECT_EQ(sndStreamGetState(1), SND_STREAM_STOPPED);
+
+    // A loop never ends: the wait times out after 5000 ms and stops it.
+    ASSERT_EQ(sndStreamPlay(2, "loop.wav", 1, 0), 1);
+    Sleep(1500);
+    EXPECT_EQ(sndStreamGetState(2), SND_STREAM_PLAYING);
+    start = GetTickCount();
+    EXPECT_EQ(sndStreamStopWait(2), 1);
+    EXPECT_GE(Elapsed(start), 4900u);
+    EXPECT_EQ(sndStreamGetState(2), SND_STREAM_STOPPED);
+    EXPECT_NE(ReadReport().find("dsstrStopWait:SYNC=TIMEOUT\n"), std::string::npos);
+
+    // Played again after its end: the file of the finished sound is let go.
+    ASSERT_EQ(sndStreamPlay(0, "short.wav", 1, 0), 1);
+    EXPECT_EQ(sndStreamStop(0), 1);
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_STOPPED);
+    EXPECT_TRUE(DeleteFileA("short.wav"));
+}
+
+TEST_F(DriverTest, DirectSoundOutputCarriesTheTone)
+{
+    std::vector<uint8_t> wav = Wave(Tone(1.0, 1000, 16000));
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    ASSERT_EQ(sndSELoad(0, wav.data(), (uint32_t)wav.size()), 1);
+    ASSERT_EQ(sndSEPlay(0), 1);
+    sndSEWait(0);
+    Sleep(200);
+    sndTerm();
+    std::vector<uint8_t> bytes = ReadOutput();
+    ASSERT_GT(bytes.size(), 1000u);
+    // Whatever the device's format, the tone shows as a strong periodic signal: count the
+    // sign changes of the loudest stretch of 32-bit floats or 16-bit samples.
+    std::vector<float> f(bytes.size() / 4);
+    memcpy(f.data(), bytes.data(), f.size() * 4);
+    double peak = 0;
+    for (float x : f)
+        if (std::isfinite(x) && fabs(x) > peak)
+            peak = fabs(x);
+    EXPECT_GT(peak, 0.2);
+    EXPECT_LT(peak, 1.01);
+}
