@@ -1,0 +1,219 @@
+// The system window protocol through the pop-up menu and the hidden message window: what they
+// pause, the mode word and the run flag they take and give back, their placement and buttons.
+#include "graphics/ButtonSprite.h"
+#include "graphics/Sprite.h"
+#include "script/ScriptDriver.h"
+#include "shell/Environment.h"
+#include "shell/InputManager.h"
+#include "shell/MsgBox.h"
+#include "shell/TCBList.h"
+#include "ui/Popup.h"
+#include "ui/ScreenShot.h"
+#include "uiwin/UiFixtures.h"
+
+namespace {
+
+int ticks = 0;
+int CountingTask(int, int*, void*)
+{
+    ++ticks;
+    return 1;
+}
+
+int opened = 0;
+bool OpenSave()
+{
+    ++opened;
+    return false;   // reported by the menu with its box
+}
+
+class Popup : public UiScene {
+protected:
+    void SetUp() override
+    {
+        UiScene::SetUp();
+        window = CreateWindowA("STATIC", "popup test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                               nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        mainWnd = window;
+        inputManager = new CInputManager(window);
+        uiButton("pm", 40, 16);
+        uiWriteWdd("win_popup\\win_popup.wdd",
+                   { uiPart(102, 1, 0, 0, 0, "", 10, 10), uiPart(1105, 3, 102, 0, 0, "pm.png"),
+                     uiPart(1106, 3, 102, 0, 20, "pm.png"), uiPart(1107, 3, 102, 0, 40, "pm.png"),
+                     uiPart(1108, 3, 102, 0, 60, "pm.png") });
+        tcbList.Clear();
+        ticks = opened = 0;
+        taskId = tcbList.Regist(CountingTask, nullptr);
+        gameState.mode = GAMEMODE_MESSAGE;
+        gameState.saveAllowed = 1;
+        scriptDriver.m_bRun = 1;
+        popupOpenSave = OpenSave;
+        msgboxClearAnswers();
+    }
+    void TearDown() override
+    {
+        tcbList.Clear();
+        delete inputManager;
+        inputManager = nullptr;
+        DestroyWindow(window);
+        mainWnd = nullptr;
+        scriptDriver.m_bRun = 0;
+        popupOpenSave = nullptr;
+        UiScene::TearDown();
+    }
+    void Frame()
+    {
+        tcbList.Exec();
+        inputManager->ClearAll();
+    }
+    void ClickAt(int x, int y)
+    {
+        ASSERT_TRUE(inputManager->SetMousePos(x, y));
+        inputManager->LButtonDown();
+        Frame();
+    }
+    HWND window = nullptr;
+    int taskId = -1;
+};
+
+}  // namespace
+
+TEST_F(Popup, OpensPausingTheGameAndClosesGivingItBack)
+{
+    POINT at = { 550, 390 };
+    ASSERT_TRUE(PopupInitialize(&at));
+    CObjWnd* root = objwndGet(OBJWND_POPUP);
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(550, root->m_nX);
+    EXPECT_EQ(4, layer5->GetSpriteCount());
+    EXPECT_EQ(GAMEMODE_POPUP, gameState.mode);
+    EXPECT_EQ(0, scriptDriver.m_bRun);
+    EXPECT_EQ(TCB_PAUSED, tcbList.GetState(taskId));
+    EXPECT_EQ(0, layer3->m_bHitTestOn);
+    Frame();
+    EXPECT_EQ(0, ticks);   // paused
+
+    ClickAt(5, 5);         // outside the buttons: the menu only closes
+    EXPECT_EQ(nullptr, objwndGet(OBJWND_POPUP));
+    EXPECT_EQ(0, layer5->GetSpriteCount());
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_EQ(1, scriptDriver.m_bRun);
+    EXPECT_EQ(1, layer3->m_bHitTestOn);
+    EXPECT_EQ(TCB_RUNNING, tcbList.GetState(taskId));
+    Frame();
+    EXPECT_EQ(1, ticks);
+    EXPECT_EQ(0, msgboxShownCount());
+}
+
+TEST_F(Popup, RunFlagClearAtOpeningStaysClear)
+{
+    scriptDriver.m_bRun = 0;   // the script waits in a task
+    ASSERT_TRUE(PopupInitialize(nullptr));
+    ClickAt(5, 5);
+    EXPECT_EQ(0, scriptDriver.m_bRun);
+}
+
+TEST_F(Popup, NothingOpensDuringATransition)
+{
+    gameState.transition = 1;
+    EXPECT_TRUE(PopupInitialize(nullptr));
+    EXPECT_TRUE(NoWindowInitialize());
+    EXPECT_TRUE(objwndMap.empty());
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_EQ(TCB_RUNNING, tcbList.GetState(taskId));
+}
+
+TEST_F(Popup, OpensAtTheMouseWithinTheScreen)
+{
+    ASSERT_TRUE(inputManager->SetMousePos(790, 595));
+    ASSERT_TRUE(PopupInitialize(nullptr));
+    CObjWnd* root = objwndGet(OBJWND_POPUP);
+    EXPECT_EQ(800 - 120, root->m_nX);
+    EXPECT_EQ(600 - 90, root->m_nY);
+    // A right click moves the open menu to the mouse.
+    ASSERT_TRUE(inputManager->SetMousePos(300, 200));
+    inputManager->RButtonDown();
+    Frame();
+    EXPECT_EQ(300, root->m_nX);
+    EXPECT_EQ(200, root->m_nY);
+    EXPECT_EQ(4, layer5->GetSpriteCount());
+    EXPECT_EQ(GAMEMODE_POPUP, gameState.mode);
+    EXPECT_EQ(310, objwndGetSprite(OBJWND_POPUP, 1105, 0)->m_nX);
+    PopupTerminate();
+}
+
+TEST_F(Popup, SaveAndLoadLockedWhenNotAllowed)
+{
+    gameState.saveAllowed = 0;
+    POINT at = { 100, 100 };
+    ASSERT_TRUE(PopupInitialize(&at));
+    CButtonSprite* save = objwndGetButton(OBJWND_POPUP, 1106, 0);
+    ASSERT_NE(nullptr, save);
+    EXPECT_EQ(1, save->m_nLocked);
+    EXPECT_EQ(3, save->m_nState);
+    EXPECT_EQ(3, objwndGetButton(OBJWND_POPUP, 1107, 0)->m_nState);
+    EXPECT_EQ(0, objwndGetButton(OBJWND_POPUP, 1108, 0)->m_nLocked);
+    ClickAt(100 + 10 + 5, 100 + 10 + 20 + 5);   // on the save button: only closes
+    EXPECT_EQ(0, opened);
+    EXPECT_EQ(0, msgboxShownCount());
+    EXPECT_EQ(nullptr, objwndGet(OBJWND_POPUP));
+}
+
+TEST_F(Popup, ButtonsOpenTheirWindows)
+{
+    POINT at = { 100, 100 };
+    ASSERT_TRUE(PopupInitialize(&at));
+    msgboxQueueAnswer(IDOK);
+    ClickAt(115, 135);   // save: its opener fails and the menu says so
+    EXPECT_EQ(1, opened);
+    EXPECT_EQ(1, msgboxShownCount());
+    EXPECT_STREQ("セーブウインドウの表示に失敗しました。", msgboxLastText());
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+
+    ASSERT_TRUE(PopupInitialize(&at));
+    ClickAt(115, 115);   // hide the message window
+    EXPECT_EQ(GAMEMODE_HIDDEN, gameState.mode);
+    EXPECT_EQ(nullptr, layer2->GetNext());
+    EXPECT_EQ(TCB_PAUSED, tcbList.GetState(taskId));
+    EXPECT_EQ(0, scriptDriver.m_bRun);
+    Frame();
+    EXPECT_EQ(GAMEMODE_HIDDEN, gameState.mode);   // nothing pressed
+    inputManager->KeyDown(VK_SPACE);
+    Frame();
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_EQ(layer3, layer2->GetNext());
+    EXPECT_EQ(TCB_RUNNING, tcbList.GetState(taskId));
+    EXPECT_EQ(1, scriptDriver.m_bRun);
+}
+
+TEST_F(Popup, AFullTaskListOpensNothing)
+{
+    while (tcbList.Regist(CountingTask, nullptr) != -1) {
+    }
+    EXPECT_FALSE(PopupInitialize(nullptr));
+    EXPECT_TRUE(objwndMap.empty());
+    EXPECT_EQ(0, layer5->GetSpriteCount());
+    EXPECT_EQ(TCB_RUNNING, tcbList.GetState(taskId));
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_FALSE(NoWindowInitialize());
+    EXPECT_EQ(layer3, layer2->GetNext());
+    Bytes log = fxReadFile("ERRORLOG.TXT");
+    std::string text(log.begin(), log.end());
+    EXPECT_NE(std::string::npos, text.find("PopupInitialize()"));
+    EXPECT_NE(std::string::npos, text.find("NoWindowInitialize()"));
+}
+
+TEST_F(Popup, OpeningCapturesTheThumbnail)
+{
+    ASSERT_TRUE(screenShot.Create(window, 80, 60, 24));
+    memset(screenShot.m_pBits, 0x11, 80 * 60 * 3);
+    HDC dc = GetDC(window);
+    RECT all = { 0, 0, 800, 600 };
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    ReleaseDC(window, dc);
+    ASSERT_TRUE(PopupInitialize(nullptr));
+    EXPECT_EQ(0xFF, ((uint8_t*)screenShot.m_pBits)[3 * (30 * 80 + 40)]);
+    PopupTerminate();
+    screenShot.Release();
+}
