@@ -20,13 +20,13 @@
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 #include "shell/VorbisAcm.h"
-#include "sound/SoundDriver.h"
-#include "sound/VoiceLevel.h"
 #include "script/CmdTable.h"
 #include "ui/ObjWnd.h"
 #include "ui/SaveFile.h"
 #include "ui/ScreenShot.h"
 #include "ui/MessageSkip.h"
+#include "ui/BitmapFont.h"
+#include "ui/TextBox.h"
 
 #include <new>
 #include <stdlib.h>
@@ -61,8 +61,8 @@ const char kTextLayers[] =
     "レイヤ構造の初期化に失敗しました。\nビデオメモリが不足している可能性があります。";
 const char kTextBgBuffers[] = "背景バッファの初期化に失敗しました。";
 const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
+const char kTextBitmapFont[] = "ビットマップフォントの作成に失敗しました。";
 const char kTextMessageSkipSave[] = "既読メッセージデータの保存に失敗しました。";
-const char kTextSoundDriver[] = "サウンドドライバの初期化に失敗しました。";
 const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
 const char kTextScriptDriver[] = "スクリプトドライバの初期化に失敗しました。";
 const char kTextConfigSave[] = "コンフィグデータの保存に失敗しました。";
@@ -122,8 +122,7 @@ void CleanupSteps()
     Step("入力管理のインスタンスを破棄しています。");
     delete inputManager;
     inputManager = nullptr;
-    Step("サウンドの解放中です。");
-    StopSoundDriver();
+    // 12: the sound driver is stopped here.
     Step("オブジェクトウインドウを破棄しています。");
     objwndDestroyAll();
     // 14: the choices are released here.
@@ -144,19 +143,6 @@ void CleanupSteps()
     }
     Step("VORBIS.ACMを破棄しています。");
     RemoveVorbisAcm();
-}
-
-// Never fails: without a driver the game runs silent.
-bool InitSound(HWND window)
-{
-    anim_SetVoiceSource(sndVoiceLevelSource());
-    if (!StartSoundDriver(window)) {
-        DeviceMessageBox(kTextSoundDriver, MB_ICONERROR);
-        return true;
-    }
-    SndOptionRecord options = sndStartupOptions(Limitter);
-    sndSetOption(&options);
-    return true;
 }
 
 } // namespace
@@ -209,6 +195,30 @@ void GameCleanup()
     }
 }
 
+// The message window: its object window, the bitmap font, the choices and the text boxes of
+// the message and the speaker's name, all on the text layer.
+bool InitMessageWindow()
+{
+    // 1: object window 100, the message window, is loaded here.
+    if (!msgFont.Load(grpArchive, "SJIS_0B.png", "SJIS_1B.png", "SJIS_2B.png", 29, 29)) {
+        DeviceMessageBox(kTextBitmapFont, MB_ICONERROR);
+        return false;
+    }
+    // 3: the choices are set up here.
+    msgTextBox.SetFontLayer(&msgFont, layer4);
+    msgTextBox.SetArea(80, 493, 720, 594, 24, 24);
+    nameTextBox.SetFontLayer(&msgFont, layer4);
+    nameTextBox.SetArea(80, 440, 309, 469, 24, 24);
+    return true;
+}
+
+bool InitFolderTextBox()
+{
+    folderTextBox.SetFontLayer(&msgFont, layer4);
+    folderTextBox.SetArea(281, 196, 358, 225, 24, 24);
+    return true;
+}
+
 bool InitApp()
 {
     srand((unsigned)time(nullptr));
@@ -239,11 +249,12 @@ bool InitApp()
         return false;
     }
     particle_InstallScene();
-    // 11: the message window goes here.
+    if (!InitMessageWindow())
+        return false;
     textDIB.Create(800, 600);
-    // 13: the folder text box.
+    InitFolderTextBox();
     screenShot.Create(mainWnd, THUMB_WIDTH, THUMB_HEIGHT, 24);   // a failure only leaves saves without thumbnails
-    InitSound(mainWnd);
+    // 15: the sound driver.
     if (!InstallVorbisAcm()) {
         DeviceMessageBox(kTextVorbisAcm, MB_ICONERROR);
         return false;

@@ -9,7 +9,7 @@ SRC=$(cd "$(dirname "$0")/../.." && pwd)
 G=$WORK/game
 game_folder "$G"
 bash "$SRC/shell/BrowserBarPicture.sh" "$WORK/BROWSER.png"
-probe arc "$(winepath -w "$G/Data/GRP.ARC")" "BROWSER.png=$(winepath -w "$WORK/BROWSER.png")" >/dev/null \
+probe arc "$(winepath -w "$G/Data/GRP.ARC")" "BROWSER.png=$(winepath -w "$WORK/BROWSER.png")" "${GLYPH_ENTRIES[@]}" >/dev/null \
   || fail "cannot write GRP.ARC"
 media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 

@@ -21,9 +21,26 @@ game_folder() { # DIR
   cp "$WIN_BIN/Marrowlight.exe" "$dir/"
   [ -f "$WIN_BIN/vorbis.acm" ] || fail "vorbis.acm is not built in $WIN_BIN"
   cp "$WIN_BIN/vorbis.acm" "$dir/"
-  probe arc "$(winepath -w "$dir/Data/GRP.ARC")" >/dev/null || fail "cannot write GRP.ARC"
+  glyph_sheets
+  probe arc "$(winepath -w "$dir/Data/GRP.ARC")" "${GLYPH_ENTRIES[@]}" >/dev/null || fail "cannot write GRP.ARC"
   probe arc "$(winepath -w "$dir/Data/SND.ARC")" >/dev/null || fail "cannot write SND.ARC"
   script_archive "$dir/Data/SCR.ARC"
+}
+
+# The bitmap font's three glyph sheets, drawn once per test from the installed Japanese font by the
+# native tool glyphsheet; GLYPH_ENTRIES holds them as the probe's NAME=FILE archive entries.
+GLYPH_ENTRIES=()
+glyph_sheets() {
+  local tools=${ML_HOST_TOOLS:?the GUI tests need ML_HOST_TOOLS (scripts/test.sh sets it)}
+  local out=$WORK/glyphs f
+  if [ ! -f "$out/SJIS_2B.png" ]; then
+    mkdir -p "$out"
+    "$tools/glyphsheet" "$out" || fail "cannot draw the glyph sheets"
+  fi
+  GLYPH_ENTRIES=()
+  for f in SJIS_0B.png SJIS_1B.png SJIS_2B.png; do
+    GLYPH_ENTRIES+=("$f=$(winepath -w "$out/$f")")
+  done
 }
 
 # The script archive: a main script that does nothing, one command a frame, until the game is
