@@ -1,7 +1,6 @@
 #include "shell/FrameLoop.h"
 
 #include "graphics/DisplayDevice.h"
-#include "graphics/FrameAnimator.h"
 #include "graphics/Screen.h"
 #include "graphics/SlotBuffers.h"
 #include "script/ScriptDriver.h"
@@ -13,6 +12,7 @@
 #include "shell/MsgBox.h"
 #include "shell/TCBList.h"
 #include "shell/Task.h"
+#include "sound/SoundBuffers.h"
 
 #include <windows.h>
 
@@ -156,8 +156,8 @@ bool FrameStep()
             FrameDraw();
             // Without a transition or a playing voice: the voice channel stops and the characters'
             // eyes blink again with their mouths closed.
-            if (gameState.transition == 0 && !anim_GetVoiceSource()->IsPlaying()) {
-                // The voice channel is stopped here.
+            if (gameState.transition == 0 && !voicebuf_IsPlaying()) {
+                voicebuf_Stop();
                 charbuf_StartEyeAnim();
                 charbuf_StopMouthAnim();
             }
