@@ -20,6 +20,8 @@
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 #include "shell/VorbisAcm.h"
+#include "sound/SoundDriver.h"
+#include "sound/VoiceLevel.h"
 #include "script/CmdTable.h"
 #include "ui/ObjWnd.h"
 #include "ui/SaveFile.h"
@@ -63,6 +65,7 @@ const char kTextBgBuffers[] = "背景バッファの初期化に失敗しまし�
 const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
 const char kTextBitmapFont[] = "ビットマップフォントの作成に失敗しました。";
 const char kTextMessageSkipSave[] = "既読メッセージデータの保存に失敗しました。";
+const char kTextSoundDriver[] = "サウンドドライバの初期化に失敗しました。";
 const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
 const char kTextScriptDriver[] = "スクリプトドライバの初期化に失敗しました。";
 const char kTextConfigSave[] = "コンフィグデータの保存に失敗しました。";
@@ -122,7 +125,8 @@ void CleanupSteps()
     Step("入力管理のインスタンスを破棄しています。");
     delete inputManager;
     inputManager = nullptr;
-    // 12: the sound driver is stopped here.
+    Step("サウンドの解放中です。");
+    StopSoundDriver();
     Step("オブジェクトウインドウを破棄しています。");
     objwndDestroyAll();
     // 14: the choices are released here.
@@ -143,6 +147,19 @@ void CleanupSteps()
     }
     Step("VORBIS.ACMを破棄しています。");
     RemoveVorbisAcm();
+}
+
+// Never fails: without a driver the game runs silent.
+bool InitSound(HWND window)
+{
+    anim_SetVoiceSource(sndVoiceLevelSource());
+    if (!StartSoundDriver(window)) {
+        DeviceMessageBox(kTextSoundDriver, MB_ICONERROR);
+        return true;
+    }
+    SndOptionRecord options = sndStartupOptions(Limitter);
+    sndSetOption(&options);
+    return true;
 }
 
 } // namespace
@@ -254,7 +271,7 @@ bool InitApp()
     textDIB.Create(800, 600);
     InitFolderTextBox();
     screenShot.Create(mainWnd, THUMB_WIDTH, THUMB_HEIGHT, 24);   // a failure only leaves saves without thumbnails
-    // 15: the sound driver.
+    InitSound(mainWnd);
     if (!InstallVorbisAcm()) {
         DeviceMessageBox(kTextVorbisAcm, MB_ICONERROR);
         return false;
