@@ -25,7 +25,11 @@ mkdir -p "$game"
 find "$game" -mindepth 1 -maxdepth 1 ! -name Save -exec rm -rf {} +
 cp "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$game/"
 mkdir -p "$game/Data"
-"$tools/arctool" pack "$game/Data/GRP.ARC" "$root"/demo/grp/*
+# The bitmap font's glyph sheets are drawn from the installed Japanese font by glyphsheet.
+glyphs=$ML_BUILD/demo-glyphs
+mkdir -p "$glyphs"
+"$tools/glyphsheet" "$glyphs"
+"$tools/arctool" pack "$game/Data/GRP.ARC" "$root"/demo/grp/* "$glyphs"/SJIS_0B.png "$glyphs"/SJIS_1B.png "$glyphs"/SJIS_2B.png
 "$tools/arctool" pack "$game/Data/SND.ARC" "$root"/demo/snd/*
 cp -r "$root/demo/Html" "$game/"
 echo "play: game folder $game"
