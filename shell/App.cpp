@@ -20,6 +20,7 @@
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 #include "shell/VorbisAcm.h"
+#include "sound/SoundBuffers.h"
 #include "sound/SoundDriver.h"
 #include "sound/VoiceLevel.h"
 #include "script/CmdTable.h"
@@ -63,6 +64,7 @@ const char kTextLayers[] =
     "レイヤ構造の初期化に失敗しました。\nビデオメモリが不足している可能性があります。";
 const char kTextBgBuffers[] = "背景バッファの初期化に失敗しました。";
 const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
+const char kTextMessageWindow[] = "メッセージウインドウの初期化に失敗しました。";
 const char kTextBitmapFont[] = "ビットマップフォントの作成に失敗しました。";
 const char kTextMessageSkipSave[] = "既読メッセージデータの保存に失敗しました。";
 const char kTextSoundDriver[] = "サウンドドライバの初期化に失敗しました。";
@@ -192,8 +194,25 @@ bool InitGameBuffers()
         DeviceMessageBox(kTextCharBuffers, MB_ICONERROR);
         return false;
     }
-    // The sound channel buffers (voice, eight sound effects over SND.ARC, eight music channels
-    // over .\bgm) are made here.
+    return InitSoundBuffers();
+}
+
+bool InitSoundBuffers()
+{
+    // Without SND.ARC (null) neither the voice nor the effects can be made, which ends the set-up.
+    if (!voicebuf_Create(sndArchive))
+        return false;
+    if (!sebuf_Create(sndArchive)) {
+        sebuf_Cleanup();
+        voicebuf_Cleanup();
+        return false;
+    }
+    if (!bgmbuf_Create(".\\bgm")) {
+        bgmbuf_Cleanup();
+        sebuf_Cleanup();
+        voicebuf_Cleanup();
+        return false;
+    }
     return true;
 }
 
@@ -206,7 +225,15 @@ void GameCleanup()
         ReportLog("[GameCleanup]: キャラクタバッファを解放しています。\n");
         charbuf_Cleanup();
         ReportLog("[GameCleanup]: キャラクタバッファを解放しました。\n");
-        // The voice, sound-effect and music buffers are released here, each between its two lines.
+        ReportLog("[GameCleanup]: ボイスバッファを解放しています。\n");
+        voicebuf_Cleanup();
+        ReportLog("[GameCleanup]: ボイスバッファを解放しました。\n");
+        ReportLog("[GameCleanup]: ＳＥバッファを解放しています。\n");
+        sebuf_Cleanup();
+        ReportLog("[GameCleanup]: ＳＥバッファを解放しました。\n");
+        ReportLog("[GameCleanup]: ＢＧＭバッファを解放しています。\n");
+        bgmbuf_Cleanup();
+        ReportLog("[GameCleanup]: ＢＧＭバッファを解放しました。\n");
     } catch (...) {
         ReportLog("GameCleanup():CleanupApp():例外がスローされました。\n");
     }
@@ -216,7 +243,10 @@ void GameCleanup()
 // the message and the speaker's name, all on the text layer.
 bool InitMessageWindow()
 {
-    // 1: object window 100, the message window, is loaded here.
+    if (!objwndLoad(grpArchive, OBJWND_MESSAGE)) {
+        DeviceMessageBox(kTextMessageWindow, MB_ICONERROR);
+        return false;
+    }
     if (!msgFont.Load(grpArchive, "SJIS_0B.png", "SJIS_1B.png", "SJIS_2B.png", 29, 29)) {
         DeviceMessageBox(kTextBitmapFont, MB_ICONERROR);
         return false;

@@ -18,6 +18,9 @@ void CleanupApp();
 // The picture and sound channel buffers; a load and a return to title rebuild them too.
 bool InitGameBuffers();
 void GameCleanup();
+// The voice, the eight sound effects over SND.ARC and the eight music channels over .\bgm; a
+// failure releases what it made.
+bool InitSoundBuffers();
 
 CArcFile* OpenGraphicArchive(HWND window, const char* title);
 CArcFile* OpenSoundArchive(HWND window, const char* title);
