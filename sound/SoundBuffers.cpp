@@ -12,8 +12,6 @@ CTimer bgmbuf_FadeTimer;
 
 namespace {
 
-const char kBgmFolder[] = ".\\bgm";
-
 CSoundBGMBuffer* Bgm(int channel)
 {
     return channel >= 0 && channel < SNDBUF_BGM_CHANNELS ? bgmBuffers[channel] : nullptr;
