@@ -1,7 +1,6 @@
 // The bitmap font: code map, sheet loading (loose files and archive entries), failures, drawing.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include "shell/ArcFile.h"
 #include "shell/ArcWriter.h"
 #include "ui/BitmapFont.h"
+#include "uitext/SheetFixture.h"
 
 #ifdef _WIN32
 #include <direct.h>
@@ -24,39 +24,6 @@ namespace {
 const char* const kNames[3] = {"SJIS_0B.png", "SJIS_1B.png", "SJIS_2B.png"};
 const int kCell = 2;
 
-// A PNG of the given colour type (8 bits) in memory; pixel(x, y) gives the palette index or grey.
-std::vector<uint8_t> MakePng(int w, int h, int colorType, uint8_t (*pixel)(int, int, int), int sheet)
-{
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out,
-                     [](png_structp p, png_bytep data, png_size_t n) {
-                         auto* v = (std::vector<uint8_t>*)png_get_io_ptr(p);
-                         v->insert(v->end(), data, data + n);
-                     },
-                     nullptr);
-    png_set_IHDR(png, info, w, h, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[256] = {};
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_PLTE(png, info, palette, 256);
-    png_write_info(png, info);
-    std::vector<uint8_t> row((size_t)w);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            row[(size_t)x] = pixel(x, y, sheet);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 // Every glyph cell holds 0, 128 / 64, 255 with the sheet number in the last pixel's index.
 uint8_t CellPixel(int x, int y, int sheet)
 {
@@ -65,19 +32,11 @@ uint8_t CellPixel(int x, int y, int sheet)
     return v == 255 ? (uint8_t)(250 + sheet) : v;
 }
 
-std::vector<uint8_t> Sheet(int sheet, int rowsShort = 0)
-{
-    int rows = (CBitmapFont::GlyphCount(sheet) + 15) / 16 - rowsShort;
-    return MakePng(16 * kCell, rows * kCell, PNG_COLOR_TYPE_PALETTE, CellPixel, sheet);
-}
+std::vector<uint8_t> Sheet(int sheet, int rowsShort = 0) { return MakeSheet(sheet, kCell, CellPixel, rowsShort); }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, f) << path;
-    if (!data.empty())
-        fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
+    ASSERT_TRUE(WriteBytes(path, data)) << path;
 }
 
 void WriteLooseSheets()
