@@ -7,7 +7,7 @@ PACKAGES_NATIVE=(
   cmake ninja-build g++ python3 pkg-config dpkg-dev
   g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686 libz-mingw-w64-dev
   xvfb xauth x11-apps xdotool imagemagick
-  fonts-ipafont-gothic locales
+  fonts-ipafont-gothic libfreetype-dev locales
   sox lame twolame ffmpeg mpg123 vorbis-tools
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libpixman-1-dev libogg-dev libvorbis-dev openbox
 )
