@@ -11,4 +11,8 @@ list(APPEND ML_SCRIPT_CORE_SOURCES
   ${_d}/TextInterpreter.cpp
   ${_d}/TextScript.cpp
 )
+# The game's engine: the script API's routines and the game's message loop.
+if(WIN32)
+  list(APPEND ML_SCRIPT_SOURCES ${_d}/TextSceneGame.cpp)
+endif()
 unset(_d)

@@ -1,0 +1,108 @@
+#include "script/TextSceneGame.h"
+
+#include <string.h>
+
+#include "graphics/CharOrder.h"
+#include "script/CmdEffect.h"
+#include "script/CmdPicture.h"
+#include "script/CmdSystem.h"
+#include "shell/FrameLoop.h"
+#include "shell/GameState.h"
+#include "shell/Log.h"
+#include "shell/MainWindow.h"
+#include "shell/TCBList.h"
+
+int tsNotBuilt(const char* routine)
+{
+    ErrorLog("テキストスクリプト：%s は未実装です。\n", routine);
+    return -1;
+}
+
+namespace {
+
+bool FrameReloaded() { return stateReloaded != 0; }
+bool FrameQuitting() { return quitFlag != 0; }
+
+class CTextSceneGame : public CTextSceneTaskEngine {
+public:
+    CTextSceneGame() : CTextSceneTaskEngine(&tcbList, FrameReloaded, FrameQuitting) {}
+
+    void SysSetSaveEnable(int value) override { sysSetSaveEnable(value); }
+    bool WaitStart() override { return waitStart(); }
+    int ExecWait(int time, int clickable) override { return execWait((uint32_t)time, clickable); }
+
+    bool BgLoad(int slot, const char* name, bool setSeen) override
+    {
+        return bgLoad(slot, name, setSeen ? 1 : 0);
+    }
+    bool BgSetPos(int slot, int x, int y) override { return bgSetPos(slot, x, y); }
+    int ChLoad(int slot, const char* name) override { return chLoad(slot, name); }
+    int ChSetPos(int slot, int x, int y) override { return chMoveSlot(slot, x, y); }
+    void CharSetOrder(int slot, int priority) override { charbuf_SetOrder(slot, priority); }
+    bool RegParticle(int count, int blend, const char* image, const int32_t first[TS_MOTION_COUNT],
+                     const int32_t second[TS_MOTION_COUNT]) override
+    {
+        static_assert((int)TS_MOTION_COUNT == (int)PARTICLE_PARAM_COUNT, "particle motion values");
+        ParticleEmitter records[2];
+        memset(records, 0, sizeof(records));
+        memcpy(&records[0].windrad, first, sizeof(int32_t) * TS_MOTION_COUNT);
+        memcpy(&records[1].windrad, second, sizeof(int32_t) * TS_MOTION_COUNT);
+        return regParticle(count, blend, image, records);
+    }
+    bool ParticleFadeIn(int time) override { return particleFadeIn((uint32_t)time); }
+    int ParticleStop(int time) override { return particleStop((uint32_t)time); }
+
+    int PrepareScreen() override { return ::PrepareScreen(); }
+    void EfxFade(int kind, int time) override { efxFade(kind, time); }
+    void EfxQuake(int direction, int amplitude, int time) override { efxQuake(direction, amplitude, time); }
+    void EfxFlash(int colour, int count, int interval) override { efxFlash(colour, count, interval); }
+    int EfxRun() override { return efxRun(); }
+    int SyncDrawScreen(int argument) override { return ::SyncDrawScreen(argument); }
+    int EfxScroll(int direction, int distance, int time) override
+    {
+        return efxScroll(direction, distance, time);
+    }
+    void EfxScrollStop() override { efxScrollStop(); }
+    void MsgButtonsForMode() override
+    {
+        if (gameState.autoMode)
+            AutoModeOn();
+        else if (gameState.skip)
+            SkipModeOn();
+        else
+            MsgButtonsNormal();
+    }
+
+    // The music, effect and message commands are not part of this build yet.
+    bool BgmLoad(int, const char*) override { return tsNotBuilt("bgmLoad") >= 0; }
+    bool BgmPlay(int) override { return tsNotBuilt("bgmPlay") >= 0; }
+    bool BgmStop(int) override { return tsNotBuilt("bgmStop") >= 0; }
+    int BgmFadeIn(int, int) override { return tsNotBuilt("bgmFadeIn"); }
+    int BgmFadeOut(int, int) override { return tsNotBuilt("bgmFadeOut"); }
+    bool BgmVolume(int, int) override { return tsNotBuilt("bgmVolume") >= 0; }
+    bool SeLoad(int, const char*) override { return tsNotBuilt("seLoad") >= 0; }
+    bool SePlay(int) override { return tsNotBuilt("sePlay") >= 0; }
+    bool SeStop(int) override { return tsNotBuilt("seStop") >= 0; }
+    int SeFadeIn(int, int) override { return tsNotBuilt("seFadeIn"); }
+    int SeFadeOut(int, int) override { return tsNotBuilt("seFadeOut"); }
+    int MsgPutName(const char*, const char*) override { return tsNotBuilt("msgPutName"); }
+    int MsgPutVoice(const char*, const char*, const char*, const char*) override
+    {
+        return tsNotBuilt("msgPutVoice");
+    }
+    int Input(int, const char* const*, int) override { return tsNotBuilt("Input"); }
+};
+
+} // namespace
+
+CTextSceneEngine* tsGameEngine()
+{
+    static CTextSceneGame engine;
+    return &engine;
+}
+
+CTextScript* tsCreateGameScript(ScrArchive* archive, const char* entryName, const void* resumeBlock,
+                                size_t blockSize)
+{
+    return new CTextScript(archive, entryName, resumeBlock, tsGameEngine(), blockSize);
+}
