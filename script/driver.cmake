@@ -8,7 +8,8 @@ list(APPEND ML_SCRIPT_CORE_SOURCES
 # The seen-graphics map and the system data file come with the extra data when it is built.
 if(TARGET ml_ui_core AND EXISTS "${CMAKE_SOURCE_DIR}/ui/ExtraData.h")
   list(APPEND ML_SCRIPT_CORE_LIBS ml_ui_core)
-  set_property(SOURCE ${_d}/ScriptDriver.cpp ${_d}/CmdSystem.cpp APPEND PROPERTY COMPILE_DEFINITIONS ML_HAVE_EXTRADATA)
+  set_property(SOURCE ${_d}/ScriptDriver.cpp ${_d}/CmdSystem.cpp ${_d}/CmdPicture.cpp
+               APPEND PROPERTY COMPILE_DEFINITIONS ML_HAVE_EXTRADATA)
 endif()
 if(WIN32)
   list(APPEND ML_SCRIPT_SOURCES

@@ -479,6 +479,38 @@ TEST_F(Screen, ParticleCountFollowsTheSettingAndTheSplit)
     EXPECT_EQ(0, particleStop(0));     // nothing left to stop
 }
 
+TEST_F(Screen, SeenGraphicsListsTieNamesToFlags)
+{
+    ASSERT_TRUE(sdPack(kArc, { { "main.YX", "label main\n  end\n" },
+                               { "cglist.txt", "gflg12,ev01.bmp\r\n"
+                                               " gflg13 , cg\\ev02.png ,extra\n"
+                                               "gflg99999,big.png\n"
+                                               "gflgx,bad.png\n"
+                                               "flag14,other.png\n"
+                                               "gflg15\n"
+                                               "gflg16,a.png" } }));
+    ASSERT_TRUE(scriptDriver.Open(kArc, "main", nullptr));
+    EXPECT_FALSE(cgmapLoadList("missing.txt"));
+    EXPECT_FALSE(cgmapLoadList("..\\cglist.txt"));
+    ASSERT_TRUE(cgmapLoadList("cglist.txt"));
+    if (!scriptDriver.GetExtraData()) {
+        EXPECT_EQ(0, cgmapFind("EV01.PNG"));   // without the map every lookup gives 0
+        return;
+    }
+    EXPECT_EQ(12, cgmapFind("EV01.PNG"));
+    EXPECT_EQ(0, cgmapFind("ev01.bmp"));       // the map keeps the name with ".png"
+    EXPECT_EQ(13, cgmapFind("x\\EV02.png"));
+    EXPECT_EQ(0, cgmapFind("BIG.PNG"));
+    EXPECT_EQ(0, cgmapFind("OTHER.PNG"));
+    ASSERT_TRUE(cgmapSetFlags("cglist.txt"));
+    EXPECT_EQ(0, yxVar[12]);
+    EXPECT_EQ(1, yxVar[13]);
+    EXPECT_EQ(1, yxVar[16]);
+    yxVar[16] = 0;
+    ASSERT_TRUE(bgLoad(0, "a.png", 1));        // showing a registered picture sets its flag
+    EXPECT_EQ(1, yxVar[16]);
+}
+
 TEST(ScriptTable, TheGameTableHoldsEveryCommand)
 {
     int n = 0;
