@@ -6,6 +6,7 @@
 #include "script/CmdEffect.h"
 #include "script/CmdPicture.h"
 #include "script/CmdSystem.h"
+#include "script/TextSceneDriver.h"
 #include "shell/FrameLoop.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
@@ -105,4 +106,15 @@ CTextScript* tsCreateGameScript(ScrArchive* archive, const char* entryName, cons
                                 size_t blockSize)
 {
     return new CTextScript(archive, entryName, resumeBlock, tsGameEngine(), blockSize);
+}
+
+int cmdTextScriptRun(YxContext* machine, int, int count, CScriptDriver* driver)
+{
+    char entry[SCRIPT_STRING_SIZE];
+    if (!scriptStringArg(machine, count, 0, entry, sizeof(entry))) {
+        ErrorLog("テキストスクリプト：スクリプト名が読めません。\n");
+        return 1;
+    }
+    textScriptRun(driver, entry, scriptArg(count, 1), tsGameEngine());
+    return 1;
 }

@@ -20,3 +20,9 @@ CTextScript* tsCreateGameScript(ScrArchive* archive, const char* entryName, cons
 // The routine is missing from this build: "テキストスクリプト：<routine> は未実装です。" to the
 // error log; gives -1 (a task id or a failed flag).
 int tsNotBuilt(const char* routine);
+
+class CScriptDriver;
+struct YxContext;
+// Handler of the command 0xD1 (textScriptRun: a0 $entry of at most 260 bytes, a1 save allowed)
+// over the game's engine; always succeeds.
+int cmdTextScriptRun(YxContext* machine, int command, int count, CScriptDriver* driver);

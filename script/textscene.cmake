@@ -10,6 +10,7 @@ list(APPEND ML_SCRIPT_CORE_SOURCES
   ${_d}/TextSceneEngine.cpp
   ${_d}/TextInterpreter.cpp
   ${_d}/TextScript.cpp
+  ${_d}/TextSceneDriver.cpp
 )
 # The game's engine: the script API's routines and the game's message loop.
 if(WIN32)
