@@ -106,7 +106,7 @@ game_order=("背景バッファを解放しています。" "背景バッファ�
   "ＳＥバッファを解放しています。" "ＳＥバッファを解放しました。"
   "ＢＧＭバッファを解放しています。" "ＢＧＭバッファを解放しました。")
 inner=$(echo "$report" | sed -n '/^\[CleanupApp\]: <GameCleanup>を開始します。$/,/^\[CleanupApp\]: <GameCleanup>は完了しました。$/p' \
-  | sed '1d;$d' | grep -v '^CSoundBuffer' || true)
+  | sed '1d;$d' | grep -Ev '^\[(CSoundBuffer|voicebuf_Cleanup|sebuf_Cleanup|bgmbuf_Cleanup)\]: ' || true)
 pos=-1
 while IFS= read -r s; do
   [ -n "$s" ] || continue
