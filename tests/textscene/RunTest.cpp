@@ -54,6 +54,24 @@ private:
     ScrArchive* m_pArchive;
 };
 
+// Lines of ERRORLOG.TXT that hold the text.
+int ErrorLines(const char* text)
+{
+    FILE* f = fopen("ERRORLOG.TXT", "rb");
+    if (!f)
+        return 0;
+    std::string all;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        all.append(buffer, n);
+    fclose(f);
+    int count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 // The columns of one line: index -> text, the rest empty.
 std::string Cols(const std::map<int, std::string>& cols)
 {
@@ -251,8 +269,10 @@ TEST_F(TextSceneTest, DamagedResumeBlocksAreRefused)
         d.apply(&block);
         memset(yxVar, 0, sizeof(yxVar));
         engine.Clear();
+        const int logged = ErrorLines("再開データが壊れています");
         CTextScript* s = Start(kSix, block.data(), block.size());
         EXPECT_EQ(s->GetRestoreResult(), TS_RESTORE_DAMAGED) << d.what;
+        EXPECT_EQ(ErrorLines("再開データが壊れています"), logged + 1) << d.what;
         EXPECT_EQ(yxVar[5], 0) << d.what;
         EXPECT_EQ(s->GetQueue().GetLineCount(), 6) << d.what;
         delete s;
@@ -330,6 +350,7 @@ TEST_F(TextSceneTest, CommandTable)
         EXPECT_EQ(engine.Joined(), c.calls) << c.line;
         delete s;
     }
+    EXPECT_GE(ErrorLines("..\\evil は使えません"), 1);
 }
 
 TEST_F(TextSceneTest, ParticleSlots)
