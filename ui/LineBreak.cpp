@@ -1,6 +1,7 @@
 #include "ui/LineBreak.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "script/YxVm.h"
@@ -228,6 +229,10 @@ bool txt_Layout(const std::string& text, int columns, std::vector<std::string>* 
     // pushes the break further back instead.
     bool pushed = false;
     bool afterLineEnd = false;
+    // Where the last line ends in the text. Hanging and pushing back only join the current line to
+    // a last line that ends right where it starts: never across a line end (moving characters
+    // back over one would lose them).
+    size_t lastLineEnd = SIZE_MAX;
     // Every path through the loop either consumes input or shortens the last line; the guard only
     // stops a text that would defeat that.
     size_t guard = 16 * size + 64;
@@ -255,18 +260,19 @@ bool txt_Layout(const std::string& text, int columns, std::vector<std::string>* 
             lineStart = pos;
             pushed = false;
             afterLineEnd = true;
+            lastLineEnd = SIZE_MAX;
             continue;
         }
         afterLineEnd = false;
         int g;
-        if (!txt_LineEndLength(n + prev) && col == 1 && !lines->empty() &&
+        if (!txt_LineEndLength(n + prev) && col == 1 && !lines->empty() && lastLineEnd == lineStart &&
             (g = txt_CountNoLineHead(n + pos)) > 0) {
             std::string last = lines->back();
             if (g == 1 && !pushed) {
                 if (txt_CountVisible(last) < columns && txt_HangPunctuation(&last, n + pos)) {
                     lines->back() = last;
                     pos += 2;
-                    lineStart = pos;
+                    lineStart = lastLineEnd = pos;
                     continue;
                 }
             } else {
@@ -275,7 +281,7 @@ bool txt_Layout(const std::string& text, int columns, std::vector<std::string>* 
                 int h = txt_PushBackBreak(&last);
                 if (h > 0 && (size_t)h <= lineStart) {
                     lines->back() = last;
-                    pos = lineStart = lineStart - (size_t)h;
+                    pos = lineStart = lastLineEnd = lineStart - (size_t)h;
                     col = 1;
                     pushed = true;
                     continue;
@@ -292,7 +298,7 @@ bool txt_Layout(const std::string& text, int columns, std::vector<std::string>* 
         if (col > 1 && txt_IsNoLineTail(n + pos)) {
             // An opening bracket in the last ordinary column starts the next line instead.
             lines->push_back(text.substr(lineStart, pos - lineStart));
-            lineStart = pos;
+            lineStart = lastLineEnd = pos;
             col = 1;
             continue;
         }
@@ -300,7 +306,7 @@ bool txt_Layout(const std::string& text, int columns, std::vector<std::string>* 
         end += (size_t)txt_EscapeLength(n + end);
         lines->push_back(text.substr(lineStart, end - lineStart));
         prev = pos;
-        pos = lineStart = end;
+        pos = lineStart = lastLineEnd = end;
         col = 1;
     }
 }

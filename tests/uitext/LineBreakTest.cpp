@@ -112,6 +112,8 @@ TEST(LineBreak, LayoutCases)
         {"exactly 25 characters: one line, no empty one behind", Hiragana(25), {Hiragana(25)}},
         {"a 26-character line breaks after 25", Hiragana(26), {Hiragana(25), "は"}},
         {"no hang onto a line that ended with a line end", "あ\r\n。い", {"あ", "。い"}},
+        {"nor across a line end and an escape", "あ\r\n\\p。い", {"あ", "\\p。い"}},
+        {"no push-back across a line end and an escape", "あいう\r\n\\p。」", {"あいう", "\\p。」"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.lines, Lay(c.text)) << c.what;
