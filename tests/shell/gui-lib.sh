@@ -41,6 +41,13 @@ glyph_sheets() {
   for f in SJIS_0B.png SJIS_1B.png SJIS_2B.png; do
     GLYPH_ENTRIES+=("$f=$(winepath -w "$out/$f")")
   done
+  # The set-up loads the message window (window 100) with the font: a bare frame, written by the
+  # native tool wddtool from its text form, travels with the sheets.
+  if [ ! -f "$out/win_message.wdd" ]; then
+    printf 'part 100 1 0 0 800 600 0 0 0 -\n' > "$out/win_message.txt"
+    "$tools/wddtool" "$out/win_message.txt" "$out/win_message.wdd" || fail "cannot write win_message.wdd"
+  fi
+  GLYPH_ENTRIES+=("win_message\\win_message.wdd=$(winepath -w "$out/win_message.wdd")")
 }
 
 # The script archive: a main script that does nothing, one command a frame, until the game is
