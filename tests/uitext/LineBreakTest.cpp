@@ -183,3 +183,45 @@ TEST(LineBreak, TerminatesOnHostileTexts)
     }
     EXPECT_EQ(400, visible);
 }
+
+TEST(LineBreak, RandomTextsKeepEveryElementInOrder)
+{
+    // Ordinary characters (some with backslash or letter trail bytes), closing marks, opening
+    // brackets, escapes, line ends and stray bytes, in random order and box widths.
+    static const char* const pieces[] = {"あ", "表", "ソ", "ア", "。", "、", "」", "ー", "っ", "「",
+                                         "（", "\\p", "\\l", "\\w<2>", "\r\n", "\n", "\r", "\\",
+                                         "x", "\x82", "\t"};
+    const int n = (int)(sizeof pieces / sizeof pieces[0]);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        int len = 1 + (int)(seed % 60);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += pieces[(seed >> 16) % n];
+        }
+        seed = seed * 1664525u + 1013904223u;
+        int columns = 2 + (int)((seed >> 16) % 26);
+        std::string normalized = txt_Normalize(text.c_str());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(txt_Layout(normalized, columns, &lines));
+        std::string joined, expected;
+        for (const std::string& l : lines) {
+            ASSERT_LE(txt_CountVisible(l), columns) << text;
+            ASSERT_EQ(l, txt_Normalize(l.c_str())) << "a line cuts an element: " << text;
+            joined += l;
+        }
+        for (size_t i = 0; i < normalized.size();) {
+            int k = txt_EscapeLength(normalized.c_str() + i);
+            if (!k && txt_LineEndLength(normalized.c_str() + i)) {
+                i += (size_t)txt_LineEndLength(normalized.c_str() + i);
+                continue;
+            }
+            if (!k)
+                k = 2;
+            expected.append(normalized, i, (size_t)k);
+            i += (size_t)k;
+        }
+        ASSERT_EQ(expected, joined) << "columns " << columns << ": " << text;
+    }
+}
