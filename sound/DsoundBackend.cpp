@@ -980,6 +980,11 @@ int32_t dsstrGetLimiterFactor()
     return g_factor;
 }
 
+HANDLE dsstrGetGlobalLock()
+{
+    return g_globalLock;
+}
+
 bool dsstrGetBufferVolume(int stream, LONG* volume)
 {
     return ValidStream(stream) && SUCCEEDED(g_streams[stream].buffer->GetVolume(volume));

@@ -46,3 +46,5 @@ int dsbufSetVolume(int channel, int index);
 int32_t dsstrGetLimiterFactor();
 bool dsstrGetBufferVolume(int stream, LONG* volume);
 bool dsbufGetBufferVolume(int channel, LONG* volume);
+// For the tests of the time-outs: the global lock of the streams (null when there are none).
+HANDLE dsstrGetGlobalLock();

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <math.h>
+#include <process.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -234,6 +235,23 @@ TEST_F(DriverTest, SilentDriverAnswersAsIfSoundsPlayed)
     EXPECT_EQ(sndGetDeviceTypes(), 0xA000000u);
     EXPECT_EQ(sndSelectDevice(m_window, 0x1234, nullptr), 0);
     EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_NONE);
+}
+
+// Run with DSOUND.DLL disabled (test_sounddrv_fallback): the start falls back to waveOut and the
+// log says why.
+TEST_F(DriverTest, FallbackWithoutDirectSound)
+{
+    if (!getenv("ML_NO_DSOUND"))
+        GTEST_SKIP() << "DSOUND.DLL is present";
+    DeleteFileA("REPORT.log");
+    EXPECT_FALSE(Select(SND_DEVICE_DSOUND));
+    EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_NONE);
+    ASSERT_TRUE(StartSoundDriver(m_window));
+    EXPECT_EQ(sndGetDeviceMode(), SND_DEVICE_WAVEOUT);
+    std::string log = ReadReport();
+    EXPECT_NE(log.find("● DirectSoundのモジュールがロードできません。\n"), std::string::npos);
+    EXPECT_NE(log.find("DirectSound は使用できません。\n"), std::string::npos);
+    StopSoundDriver();
 }
 
 TEST_F(DriverTest, VolumeTableIsTheMoviePlayers)
@@ -465,6 +483,58 @@ TEST_F(DriverTest, DirectSoundStreamsEndLoopAndStop)
     EXPECT_EQ(sndStreamStop(0), 1);
     EXPECT_EQ(sndStreamGetState(0), SND_STREAM_STOPPED);
     EXPECT_TRUE(DeleteFileA("short.wav"));
+}
+
+namespace {
+
+struct LockHolder {
+    HANDLE lock;
+    HANDLE taken;
+    HANDLE release;
+};
+
+unsigned __stdcall HoldLock(void* arg)
+{
+    LockHolder* h = static_cast<LockHolder*>(arg);
+    WaitForSingleObject(h->lock, INFINITE);
+    SetEvent(h->taken);
+    WaitForSingleObject(h->release, INFINITE);
+    ReleaseMutex(h->lock);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(DriverTest, DirectSoundLockTimeOutIsLoggedAndLeavesNothingHeld)
+{
+    WriteFile("music.wav", Wave(Tone(2.0, 220, 8000)));
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    DeleteFileA("REPORT.log");
+    LockHolder h = {dsstrGetGlobalLock(), CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                    CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    ASSERT_TRUE(h.lock);
+    HANDLE thread = (HANDLE)_beginthreadex(nullptr, 0, HoldLock, &h, 0, nullptr);
+    ASSERT_TRUE(thread);
+    WaitForSingleObject(h.taken, INFINITE);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(sndStreamSetVolume(0, 64), 0);
+    EXPECT_GE(Elapsed(start), 4900u);
+    Sleep(600);   // the refill thread's own wait, begun within its 200 ms period, runs out too
+    SetEvent(h.release);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(h.taken);
+    CloseHandle(h.release);
+    std::string log = ReadReport();
+    EXPECT_NE(log.find("dsstrSetVolume:SYNC=TIMEOUT\n"), std::string::npos);
+    // The refill thread gave up its pass the same way.
+    EXPECT_NE(log.find("_PlayMain:SYNC=TIMEOUT\n"), std::string::npos);
+    // Nothing was left held: everything works at once again.
+    start = GetTickCount();
+    EXPECT_EQ(sndStreamSetVolume(0, 64), 1);
+    ASSERT_EQ(sndStreamPlay(0, "music.wav", 1, 0), 1);
+    EXPECT_EQ(sndStreamStop(0), 1);
+    EXPECT_LT(Elapsed(start), 1500u);
 }
 
 TEST_F(DriverTest, DirectSoundOutputCarriesTheTone)
