@@ -45,7 +45,10 @@ CTextInterpreter::~CTextInterpreter()
 {
     m_pEngine->SysSetSaveEnable(0);
     m_pEngine->EfxScrollStop();
-    m_pEngine->PumpStep();
+    // One frame lets a running scroll reach its end. Without one the frame is not needed, and a
+    // pump while the program shuts down inactive would block until the next message.
+    if (gameState.scroll != 0)
+        m_pEngine->PumpStep();
 }
 
 const char* CTextInterpreter::GetToken(const CTokenizer& tokens, int i)

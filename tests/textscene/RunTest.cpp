@@ -18,6 +18,7 @@
 #include "script/TextInterpreter.h"
 #include "script/TextScript.h"
 #include "script/YxVm.h"
+#include "shell/GameState.h"
 
 namespace {
 
@@ -170,8 +171,15 @@ TEST_F(TextSceneTest, NewScriptPlacesCharactersAndDestructorLocksSaving)
     yxVar[701] = 2;
     engine.Clear();
     delete s;
-    EXPECT_EQ(engine.Joined(), "sysSetSaveEnable(0);efxScrollStop();Pump();");
+    EXPECT_EQ(engine.Joined(), "sysSetSaveEnable(0);efxScrollStop();");
     EXPECT_EQ(yxVar[701], 2);
+    // A running scroll gets one frame to stop.
+    s = new CTextScript(a.Get(), "scene", nullptr, &engine);
+    engine.Clear();
+    gameState.scroll = 1;
+    delete s;
+    gameState.scroll = 0;
+    EXPECT_EQ(engine.Joined(), "sysSetSaveEnable(0);efxScrollStop();Pump();");
 
     CTextScript none(a.Get(), "scene", nullptr, nullptr);
     EXPECT_EQ(none.Run(), TS_RUN_NO_INTERPRETER);
@@ -504,7 +512,7 @@ TEST_F(TextSceneTest, WaitsEndOnReloadAndQuit)
         } else {
             EXPECT_EQ(victim, nullptr);
             // The destructor's own calls are all that follow the cut.
-            EXPECT_EQ(calls.substr(strlen(c.calls)), "sysSetSaveEnable(0);efxScrollStop();Pump();");
+            EXPECT_EQ(calls.substr(strlen(c.calls)), "sysSetSaveEnable(0);efxScrollStop();");
         }
         fake::pump().onEvent = nullptr;
         list.Clear();

@@ -99,7 +99,7 @@ TEST_F(SceneTest, RunsThroughWaitsAndJumps)
     EXPECT_EQ(engine.waits, 1);
     EXPECT_EQ(gameState.wait, WAIT_NONE);
     EXPECT_EQ(yxVar[100], 1);
-    const std::string tail = "msgPutName(S,after\\p\\l);efxScrollStop();Pump();";
+    const std::string tail = "msgPutName(S,after\\p\\l);efxScrollStop();";
     const std::string calls = engine.Joined();
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(calls.substr(calls.size() - tail.size()), tail);
@@ -132,7 +132,7 @@ TEST_F(SceneTest, ResumesFromSavedGameThroughTheDriver)
     EXPECT_EQ(count, 1);                // the saved line (the set) runs again
     EXPECT_EQ(engine.Joined(), "");     // no default positions for a resumed script
     EXPECT_EQ(RunToEnd(), 6);
-    const std::string tail = "msgPutName(S,after\\p\\l);efxScrollStop();Pump();";
+    const std::string tail = "msgPutName(S,after\\p\\l);efxScrollStop();";
     const std::string calls = engine.Joined();
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(calls.substr(calls.size() - tail.size()), tail);
