@@ -651,6 +651,18 @@ int objwndLoad(CArcFile* archive, int windowId)
     return id == -1 ? 0 : id;
 }
 
+CObjWnd* objwndLoadAs(CArcFile* archive, int windowId)
+{
+    int id = objwndLoad(archive, windowId);
+    if (id == 0)
+        return nullptr;
+    if (id != windowId) {
+        objwndDestroy(id);
+        return nullptr;
+    }
+    return objwndGet(id);
+}
+
 void objwndRegist(int id, CObjWnd* root)
 {
     objwndMap[id] = root;

@@ -93,9 +93,9 @@ bool PopupInitialize(const POINT* position)
     if (syswinTransitionBlocked())
         return true;
     CaptureThumbnail();
-    if (!objwndLoad(grpArchive, OBJWND_POPUP))
+    CObjWnd* root = objwndLoadAs(grpArchive, OBJWND_POPUP);
+    if (!root)
         return false;
-    CObjWnd* root = objwndGet(OBJWND_POPUP);
     if (position)
         root->Move(position->x, position->y);
     else

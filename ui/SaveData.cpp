@@ -369,9 +369,10 @@ bool GameReset()
         mainScreen->Clear(0, 0);
     }
     GameCleanup();
-    if (!objwndLoad(grpArchive, OBJWND_MESSAGE))
+    CObjWnd* message = objwndLoadAs(grpArchive, OBJWND_MESSAGE);
+    if (!message)
         return false;
-    objwndGet(OBJWND_MESSAGE)->Attach(layer3, 1);
+    message->Attach(layer3, 1);
     gameStateReset(&gameState);
     return InitGameBuffers();
 }

@@ -45,6 +45,13 @@ TEST_F(ObjWnd, OneRecordWindowByItsTableName)
     EXPECT_EQ(90, h);
     objwndDestroy(102);
     EXPECT_EQ(nullptr, objwndGet(102));
+
+    // A file whose root carries another id is no window 102 for the callers that expect one.
+    uiWriteWdd("win_popup\\win_popup.wdd", { uiPart(555, 1, 0, 0, 0) });
+    EXPECT_EQ(555, objwndLoad(nullptr, 102));
+    objwndDestroy(555);
+    EXPECT_EQ(nullptr, objwndLoadAs(nullptr, 102));
+    EXPECT_TRUE(objwndMap.empty());
 }
 
 TEST_F(ObjWnd, TreePositionsFollowOriginsAndMoves)

@@ -9,6 +9,7 @@
 #include "graphics/Sprite.h"
 #include "script/YxVm.h"
 #include "shell/ArcFile.h"
+#include "shell/App.h"
 #include "shell/ArcWriter.h"
 #include "shell/FrameLoop.h"
 #include "sound/SoundBuffers.h"
@@ -82,6 +83,7 @@ protected:
         ASSERT_TRUE(writer.Add("dummy.wav", "RIFF", 4));
         ASSERT_TRUE(writer.Write("SND.ARC"));
         ASSERT_TRUE(sndArc.Open("SND.ARC"));
+        sndArchive = &sndArc;   // the game reset makes the sound channels again over it
         ASSERT_TRUE(bgbuf_Create());
         ASSERT_TRUE(charbuf_Create());
         ASSERT_TRUE(voicebuf_Create(&sndArc));
@@ -95,6 +97,7 @@ protected:
         bgmbuf_Cleanup();
         bgbuf_Cleanup();
         charbuf_Cleanup();
+        sndArchive = nullptr;
         UiScene::TearDown();
     }
     // A game with a background on layer 1, a reversed draw order and two channel settings.

@@ -225,12 +225,12 @@ TEST(SaveNames, BackupAndSlotPaths)
     EXPECT_STREQ("dir.x\\save.bak", out);
     ASSERT_TRUE(savedataBackupName("表\\save", out, sizeof out));   // 0x5C trail byte is no separator
     EXPECT_STREQ("表\\save.bak", out);
-    std::string near(255, 'a');
-    EXPECT_FALSE(savedataBackupName(near.c_str(), out, sizeof out));   // 255 + 5 without extension
-    EXPECT_TRUE(savedataBackupName((near.substr(0, 250) + ".dat").c_str(), out, sizeof out));
+    std::string longName(255, 'a');
+    EXPECT_FALSE(savedataBackupName(longName.c_str(), out, sizeof out));   // 255 + 5 without extension
+    EXPECT_TRUE(savedataBackupName((longName.substr(0, 250) + ".dat").c_str(), out, sizeof out));
     EXPECT_FALSE(savedataBackupName((std::string(256, 'a') + ".dat").c_str(), out, sizeof out));
-    char small[8];
-    EXPECT_FALSE(savedataBackupName("abcdef.dat", small, sizeof small));
+    char tiny[8];
+    EXPECT_FALSE(savedataBackupName("abcdef.dat", tiny, sizeof tiny));
 
     ASSERT_TRUE(savedataFolderPath("C:\\g\\Save", 9, out, sizeof out));
     EXPECT_STREQ("C:\\g\\Save\\Folder09", out);
