@@ -72,6 +72,7 @@ void efxRedraw(int page)
         return;
     CDirtyRectList fresh;
     layer3->Update(&fresh);
+    CLayer* after = layer4 ? layer4->GetNext() : nullptr;
     if (layer4)
         layer4->SetNext(nullptr);
     if (Is2D()) {
@@ -81,7 +82,7 @@ void efxRedraw(int page)
         layer3->Draw(nullptr, nullptr, 0);
     }
     if (layer4)
-        layer4->SetNext(layer5);
+        layer4->SetNext(after);
 }
 
 // One effect frame in the 3D mode: page 1 (or the given page) at an offset, then the window.
@@ -460,6 +461,7 @@ void efxCapture(int page)
     int back = particleBack.state, front = particleFront.state;
     particleBack.state = particleFront.state = PARTICLE_OFF;
     bool cut = !gameState.windowHidden && layer2 && layer3;
+    CLayer* next = layer2 ? layer2->GetNext() : nullptr;
     if (cut)
         layer2->SetNext(layer5);
     mainScreen->SelectPage(page);
@@ -467,7 +469,7 @@ void efxCapture(int page)
     mainScreen->Present(&r);
     mainScreen->SelectPage(0);
     if (cut)
-        layer2->SetNext(layer3);
+        layer2->SetNext(next);
     particleBack.state = back;
     particleFront.state = front;
 }

@@ -51,6 +51,7 @@ CScriptDriver::CScriptDriver()
 {
     m_szStartLabel[0] = 0;
     memset(m_table, 0, sizeof(m_table));
+    memset(m_dwLogged, 0, sizeof(m_dwLogged));
 }
 
 CScriptDriver::~CScriptDriver()
@@ -140,6 +141,18 @@ void CScriptDriver::Reset()
     FreeBlock(m_pDirMemory);
     m_szStartLabel[0] = 0;
     memset(m_table, 0, sizeof(m_table));
+    memset(m_dwLogged, 0, sizeof(m_dwLogged));
+}
+
+bool CScriptDriver::FirstLog(int command)
+{
+    if (command < 0 || command >= SCRIPT_COMMAND_SLOTS)
+        return false;
+    uint32_t bit = 1u << (command & 31);
+    if (m_dwLogged[command >> 5] & bit)
+        return false;
+    m_dwLogged[command >> 5] |= bit;
+    return true;
 }
 
 int CScriptDriver::Step()
@@ -162,7 +175,8 @@ int CScriptDriver::Dispatch(YxContext* machine, int command, int count, CScriptD
         return 0;
     ScriptHandler handler = driver->GetHandler(command);
     if (!handler) {
-        ErrorLog(kTextUnknown, command, command);
+        if (driver->FirstLog(command))
+            ErrorLog(kTextUnknown, command, command);
         return 0;
     }
     return handler(machine, command, count, driver) ? 1 : 0;
@@ -177,7 +191,8 @@ int scriptHostCommand(YxContext* machine, int command, int argc, void* user)
 
 int scriptNotBuilt(YxContext* machine, int command, int count, CScriptDriver* driver)
 {
-    ErrorLog(kTextNotBuilt, command, command);
+    if (!driver || driver->FirstLog(command))
+        ErrorLog(kTextNotBuilt, command, command);
     return 0;
 }
 

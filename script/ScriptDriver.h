@@ -75,6 +75,8 @@ public:
     CExtraData* GetExtraData() const { return m_pExtra; }
     const void* GetStoredTextBlock() const { return m_pTextBlock; }
     ScriptHandler GetHandler(int command) const;
+    // True the first time the command is to be logged since the last Reset.
+    bool FirstLog(int command);
 
     void* m_pDirMemory;
     void* m_pMachineMemory;
@@ -87,6 +89,9 @@ public:
     uint8_t m_bInStep;
     void* m_pTextBlock;
     CExtraData* m_pExtra;
+    // Commands already named in the error log as unknown or not built since the last Reset: a
+    // script that repeats one logs it once.
+    uint32_t m_dwLogged[SCRIPT_COMMAND_SLOTS / 32];
 };
 
 extern CScriptDriver scriptDriver;

@@ -146,6 +146,26 @@ TEST_F(Driver, FailedUnknownAndNotBuiltCommandsFailTheStepAndTheScriptGoesOn)
     EXPECT_NE(std::string::npos, log.find("0x09")) << log;
 }
 
+TEST_F(Driver, ARepeatedNotBuiltCommandIsLoggedOnce)
+{
+    Open("label main\n"
+         "  mov v1, 0\n"
+         "again:\n"
+         "  host 9\n"
+         "  host 0x1FE\n"
+         "  add v1, v1, 1\n"
+         "  jne v1, 20, again\n"
+         "  end\n");
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(SCRIPT_STEP_FAIL, driver.Step());
+    EXPECT_EQ(SCRIPT_STEP_END, driver.Step());
+    std::string log = sdReadFile("ERRORLOG.TXT");
+    int lines = 0;
+    for (char c : log)
+        lines += c == '\n';
+    EXPECT_EQ(2, lines) << log;
+}
+
 TEST_F(Driver, AStepInsideACommandGivesZeroAndDoesNotRunTheScript)
 {
     Open("label main\n  host 8\n  host 4\n  end\n");
