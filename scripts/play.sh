@@ -29,6 +29,12 @@ mkdir -p "$game/Data"
 glyphs=$ML_BUILD/demo-glyphs
 mkdir -p "$glyphs"
 "$tools/glyphsheet" "$glyphs"
+# Window definitions from their text form in demo/windows, loose files Data\<name>\<name>.wdd.
+for src in "$root"/demo/windows/*.txt; do
+  name=$(basename "${src%.txt}")
+  mkdir -p "$game/Data/$name"
+  "$tools/wddtool" "$src" "$game/Data/$name/$name.wdd"
+done
 "$tools/arctool" pack "$game/Data/GRP.ARC" "$root"/demo/grp/* "$glyphs"/SJIS_0B.png "$glyphs"/SJIS_1B.png "$glyphs"/SJIS_2B.png
 "$tools/arctool" pack "$game/Data/SND.ARC" "$root"/demo/snd/*
 cp -r "$root/demo/Html" "$game/"
