@@ -314,6 +314,39 @@ TEST_F(DriverTest, WaveOutEffectIsRecordedBitExact)
         ASSERT_EQ(out[i], 0) << i;
 }
 
+std::vector<int16_t> Level(double seconds, int16_t value)
+{
+    return std::vector<int16_t>((size_t)(seconds * kRate) * 2, value);
+}
+
+size_t CountFrames(const std::vector<int16_t>& s, int16_t value)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        n += s[i] == value && s[i + 1] == value;
+    return n;
+}
+
+TEST_F(DriverTest, WaveOutMixesThreeEffectsAndTheFourthWaits)
+{
+    const int16_t levels[] = {1000, 2000, 4000, 8000};
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> wav = Wave(Level(1.0, levels[i]));
+        ASSERT_EQ(sndSELoad(i, wav.data(), (uint32_t)wav.size()), 1);
+    }
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(sndSEPlay(i), 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(sndSEWait(i), 1);
+    PlayOut();
+    std::vector<int16_t> out = AsSamples(ReadOutput());
+    const size_t block = SND_BLOCK_BYTES / SND_FRAME_BYTES;
+    EXPECT_GE(CountFrames(out, (1000 + 2000 + 4000) / 2), 2 * block);
+    EXPECT_GE(CountFrames(out, 8000 / 2), block);                         // later, on its own
+    EXPECT_EQ(CountFrames(out, (1000 + 2000 + 4000 + 8000) / 2), 0u);    // never four at once
+}
+
 TEST_F(DriverTest, WaveOutStreamRefillsAcrossTheRing)
 {
     // 2.5 s: more than the six blocks of the ring, read in by the fill thread.
