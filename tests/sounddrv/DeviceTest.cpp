@@ -424,6 +424,37 @@ TEST_F(DriverTest, DirectSoundEffectPlaysAndEnds)
     EXPECT_EQ(sndSEPlay(1), 0);
 }
 
+std::vector<uint8_t> ReadWhole(const char* name)
+{
+    std::vector<uint8_t> bytes;
+    FILE* f = fopen(name, "rb");
+    if (!f)
+        return bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    return bytes;
+}
+
+TEST_F(DriverTest, MpegAudioPlaysOnDirectSoundStaticChannelsOnly)
+{
+    std::vector<uint8_t> mp3 = ReadWhole("tone44.mp3");
+    ASSERT_GT(mp3.size(), 1000u) << "fixtures.sh makes tone44.mp3";
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    ASSERT_EQ(sndSELoad(2, mp3.data(), (uint32_t)mp3.size()), 1);
+    ASSERT_EQ(sndSEPlay(2), 1);
+    EXPECT_EQ(sndSEIsPlaying(2), 1);
+    EXPECT_EQ(sndSEWait(2), 1);
+    EXPECT_EQ(sndVoiceLoad("tone44.mp3", 0), 1);   // size 0: a file name
+    EXPECT_EQ(sndStreamPlay(0, "tone44.mp3", 1, 0), 0);   // music is WAV only
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    EXPECT_EQ(sndSELoad(2, mp3.data(), (uint32_t)mp3.size()), 0);   // no MPEG audio under waveOut
+    EXPECT_EQ(sndSEPlay(2), 1);   // an empty channel ends at the next pass
+    EXPECT_EQ(sndSEWait(2), 1);
+}
+
 TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
 {
     std::vector<uint8_t> voice = Wave(Tone(0.6, 441, 20000));
