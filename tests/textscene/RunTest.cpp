@@ -536,3 +536,42 @@ TEST_F(TextSceneTest, ScrollAndChoiceWaitsEndOnReload)
 }
 
 } // namespace
+
+namespace {
+
+// Seeded random scripts of command words, options, quotes, Shift-JIS bytes and control bytes:
+// every one runs to its end without a fault, one step never runs more lines than it holds.
+TEST_F(TextSceneTest, RandomScriptsRunToTheirEnd)
+{
+    const char* const pieces[] = {
+        ",", ",", ",", "\"", "\r\n", "\n", "\r", ":", "#", "//", "=", " ", "\t", "\\",
+        "fade", "quake", "scroll", "select", "jmp", "set", "wait", "define", "soundfade",
+        "set_particle", "reg_particle", "particle_fade", "anim", "call", "off", "OFF",
+        "in", "out", "white", "flash", "time=", "99999999999", "-5", "0", "7", "gflg",
+        "gflg_9999=", "rand=", "L1", ":L1", "x=", "y=", "z=", "volume=", "fadein=", "..",
+        "c:", "\\abs", "\x95\x5C", "\x83", "\x01", "start", "click", "num=", "add", "before",
+    };
+    const int pieceCount = (int)(sizeof(pieces) / sizeof(pieces[0]));
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string scene;
+        const int length = 1 + next() % 200;
+        for (int i = 0; i < length; ++i)
+            scene += pieces[next() % pieceCount];
+        engine.choice = (int)(next() % 4);
+        yxVar[0] = (int16_t)(next() % 3);
+        CTextScript* s = Start(scene);
+        const int lines = s->GetQueue().GetLineCount();
+        int steps = 0;
+        while (s->Run() == TS_RUN_GOES_ON)
+            ASSERT_LE(++steps, lines + 1) << scene;
+        delete s;
+        list.Clear();
+    }
+}
+
+} // namespace
