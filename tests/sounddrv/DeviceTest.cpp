@@ -468,6 +468,10 @@ TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
     ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
     EXPECT_EQ(v, 0);
     ASSERT_EQ(sndVoiceLoad(voice.data(), (uint32_t)voice.size()), 1);
+    EXPECT_EQ(sndVoiceSetVolume(-5), 1);
+    ASSERT_TRUE(dsbufGetBufferVolume(0, &v));
+    EXPECT_EQ(v, -10000);
+    EXPECT_EQ(sndVoiceSetVolume(127), 1);
     ASSERT_EQ(sndVoicePlay(), 1);
     ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
     EXPECT_EQ(v, -1000);   // at once
