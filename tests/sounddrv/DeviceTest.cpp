@@ -373,6 +373,49 @@ TEST_F(DriverTest, WaveOutStreamRefillsAcrossTheRing)
     EXPECT_EQ(memcmp(&out[at], ramp.data(), ramp.size() * 2), 0);
 }
 
+std::vector<int16_t> Halved(std::vector<int16_t> s)
+{
+    for (int16_t& x : s)
+        x = (int16_t)(x / 2);
+    return s;
+}
+
+TEST_F(DriverTest, WaveOutLoopJoinsItsEndToItsStart)
+{
+    // The loop end falls on a block boundary (frame 88200 = byte 352800 = 10 blocks): the block
+    // before it is kept whole and the next one begins at the loop start.
+    std::vector<int16_t> ramp = Ramp(kRate * 3);
+    WriteFile("loop.wav", Wave(ramp, kRate, 2 * kRate));
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    ASSERT_EQ(sndStreamPlay(0, "loop.wav", 1, 0), 1);
+    Sleep(3500);
+    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_PLAYING);
+    EXPECT_EQ(sndStreamStop(0), 1);
+    PlayOut();
+    std::vector<int16_t> join(ramp.begin() + 2 * (2 * kRate - 20), ramp.begin() + 2 * (2 * kRate));
+    join.insert(join.end(), ramp.begin() + 2 * kRate, ramp.begin() + 2 * (kRate + 20));
+    std::vector<int16_t> out = AsSamples(ReadOutput());
+    EXPECT_GE(Find(out, Halved(join)), 0) << out.size();
+}
+
+TEST_F(DriverTest, WaveOutStreamStopsAndStartsAgain)
+{
+    WriteFile("ramp.wav", Wave(Ramp(kRate * 4)));
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(sndStreamPlay(0, "ramp.wav", 1, 0), 1) << round;
+        Sleep(150);
+        EXPECT_EQ(sndStreamGetState(0), SND_STREAM_PLAYING);
+        DWORD start = GetTickCount();
+        EXPECT_EQ(sndStreamStop(0), 1);
+        EXPECT_LT(Elapsed(start), 1000u);   // the mixer's next pass, not the whole time-out
+        EXPECT_EQ(sndStreamGetState(0), SND_STREAM_STOPPED);
+    }
+    DWORD start = GetTickCount();
+    EXPECT_EQ(sndStreamStop(0), 1);   // not playing: at once
+    EXPECT_LT(Elapsed(start), 300u);
+}
+
 TEST_F(DriverTest, WaveOutStreamVolumeAndUnheardStreams)
 {
     WriteFile("tone.wav", Wave(Tone(3.0, 441, 20000)));
