@@ -6,6 +6,7 @@
 #include "script/CmdEffect.h"
 #include "script/CmdPicture.h"
 #include "script/CmdSystem.h"
+#include "script/TextSceneGame.h"
 #include "shell/App.h"
 #include "shell/FrameLoop.h"
 #include "shell/InputManager.h"
@@ -31,8 +32,8 @@ void EnableMenu(int enable)
 
 bool Reloaded() { return stateReloaded != 0; }
 
-// The message, sound, user-interface, movie, web and text scene script commands are not part
-// of this build: their slots fail the command with an error-log line.
+// The message, sound, user-interface, movie and web commands are not part of this build: their
+// slots fail the command with an error-log line.
 #define NB scriptNotBuilt
 
 const ScriptCommand kGameCommands[] = {
@@ -58,7 +59,7 @@ const ScriptCommand kGameCommands[] = {
     { 0xB0, NB }, { 0xB1, NB }, { 0xB2, NB }, { 0xB3, NB }, { 0xB4, NB }, { 0xB5, NB }, { 0xB6, NB },
     { 0xB7, NB }, { 0xB8, NB },
     { 0xC0, cmdNop }, { 0xC1, NB }, { 0xC2, cmdNop }, { 0xC3, cmdNop },
-    { 0xD0, NB }, { 0xD1, NB },
+    { 0xD0, NB }, { 0xD1, cmdTextScriptRun },
     { 0xE0, cmdRegParticle }, { 0xE1, cmdParticleFadeIn }, { 0xE2, cmdParticleStop },
     { 0xF0, cmdVarPutFree }, { 0xF1, cmdVarCountSet }, { 0xF2, cmdVarLookupPair }, { 0xF3, cmdVarSetList },
     { SCRIPT_TABLE_END, nullptr },

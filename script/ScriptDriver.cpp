@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "script/TextSceneDriver.h"
+#include "script/TextScript.h"
 #include "shell/Log.h"
 
 #ifdef ML_HAVE_EXTRADATA
@@ -128,8 +130,7 @@ void CScriptDriver::Reset()
 #endif
     m_pExtra = nullptr;
     m_bRun = 0;
-    // The text scene script is not part of this build; its pointer stays null.
-    m_pTextScript = nullptr;
+    tsEndDriverScript(this);
     FreeBlock(m_pTextBlock);
     if (m_pMachine)
         yxDestroyContext(m_pMachine);
@@ -159,14 +160,28 @@ int CScriptDriver::Step()
 {
     if (m_bInStep)
         return SCRIPT_STEP_OK;
-    if (!m_bRun || !m_pMachine)
-        return SCRIPT_STEP_OK;
-    if (scriptReloadedProbe && scriptReloadedProbe())
-        return SCRIPT_STEP_OK;
     m_bInStep = 1;
-    int result = yxRun(m_pMachine, nullptr, nullptr, scriptHostCommand, this);
+    int result = StepOnce();
     m_bInStep = 0;
     return result;
+}
+
+int CScriptDriver::StepOnce()
+{
+    if (!m_bRun || !m_pMachine)
+        return SCRIPT_STEP_OK;
+    // A text scene script runs one line a step in place of the machine; when it ends, the
+    // machine goes on in the same step.
+    if (m_pTextScript) {
+        int result = tsStepDriverScript(this);
+        if (result != TS_RUN_ENDED)
+            return result == TS_RUN_GOES_ON ? SCRIPT_STEP_OK : SCRIPT_STEP_FAIL;
+    }
+    if (scriptReloadedProbe && scriptReloadedProbe())
+        return SCRIPT_STEP_OK;
+    if (!m_pMachine || !m_bRun)
+        return SCRIPT_STEP_OK;
+    return yxRun(m_pMachine, nullptr, nullptr, scriptHostCommand, this);
 }
 
 int CScriptDriver::Dispatch(YxContext* machine, int command, int count, CScriptDriver* driver)
@@ -200,6 +215,8 @@ int CScriptDriver::SaveState(void* block)
 {
     if (!m_pMachine)
         return 0;
+    if (m_pTextScript)
+        return m_pTextScript->SaveState(block);
     return yxSaveState(m_pMachine, block);
 }
 

@@ -75,6 +75,7 @@ public:
     CExtraData* GetExtraData() const { return m_pExtra; }
     const void* GetStoredTextBlock() const { return m_pTextBlock; }
     ScriptHandler GetHandler(int command) const;
+    int StepOnce();
     // True the first time the command is to be logged since the last Reset.
     bool FirstLog(int command);
 

@@ -5,6 +5,8 @@
 #include <stdio.h>
 
 #include "script/CmdSystem.h"
+#include "script/TextSceneDriver.h"
+#include "textscene/FakeEngine.h"
 
 namespace {
 
@@ -38,9 +40,19 @@ int Nested(YxContext* m, int command, int count, CScriptDriver* d)
     return 1;
 }
 
+fake::Engine* g_engine = nullptr;
+
+// Starts the text scene script "scene" as the command 0xD1 does.
+int StartScene(YxContext* m, int command, int count, CScriptDriver* d)
+{
+    Record(m, command, count, d);
+    textScriptRun(d, "scene", 1, g_engine);
+    return 1;
+}
+
 const ScriptCommand kTable[] = {
     { 0x04, Record }, { 0x05, Record }, { 0x06, Record }, { 0x07, Fail }, { 0x08, Nested },
-    { 0x09, scriptNotBuilt }, { SCRIPT_TABLE_END, nullptr },
+    { 0x09, scriptNotBuilt }, { 0x0A, StartScene }, { SCRIPT_TABLE_END, nullptr },
 };
 
 bool g_reloaded = false;
@@ -164,6 +176,30 @@ TEST_F(Driver, ARepeatedNotBuiltCommandIsLoggedOnce)
     for (char c : log)
         lines += c == '\n';
     EXPECT_EQ(2, lines) << log;
+}
+
+TEST_F(Driver, ATextSceneScriptRunsInPlaceOfTheMachineUntilItEnds)
+{
+    fake::Engine engine(&tcbList);
+    g_engine = &engine;
+    Open("label main\n  host 0x0A\n  host 4\n  end\n",
+         { { "scene", ",set,gflg_100=1\r\n,set,gflg_101=2\r\n" }, { "tcharid.h", "\n" } });
+    EXPECT_EQ(SCRIPT_STEP_OK, driver.Step());          // the command starts the text scene script
+    ASSERT_NE(nullptr, driver.m_pTextScript);
+    EXPECT_EQ(SCRIPT_RPD2_SIZE, driver.SaveState(nullptr));
+    int steps = 0;
+    while (driver.m_pTextScript && steps < 10) {
+        EXPECT_EQ(SCRIPT_STEP_OK, driver.Step());
+        ++steps;
+    }
+    EXPECT_EQ(nullptr, driver.m_pTextScript);
+    EXPECT_EQ(1, yxVar[100]);
+    EXPECT_EQ(2, yxVar[101]);
+    // The step in which the text scene script ended ran the machine's next command too.
+    EXPECT_EQ(std::vector<int>({ 0x0A, 4 }), Commands());
+    EXPECT_EQ(YX_RPD1_SIZE, driver.SaveState(nullptr));
+    driver.Reset();
+    g_engine = nullptr;
 }
 
 TEST_F(Driver, AStepInsideACommandGivesZeroAndDoesNotRunTheScript)
