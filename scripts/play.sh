@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays the demo game: builds everything, prepares the game folder build/game (the program, the
-# codec driver, the Data archives packed from demo/ by the repo's own arctool, the demo's loose
+# codec driver, the Data archives made from demo/ by the repo's own tools, the demo's loose
 # folders), and starts the game under Wine on $DISPLAY, or in a private Xvfb when there is none.
 # A few seconds after the start it takes a screenshot and says where it is. On a private display
 # nobody can play, so the game is then closed through its own quit question.
@@ -16,7 +16,7 @@ bash "$root/scripts/build.sh"
 win_bin=$ML_BUILD/win/bin
 tools=$ML_BUILD/native/bin
 game=$ML_BUILD/game
-for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool"; do
+for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool" "$tools/yxasm" "$tools/scrarc"; do
   [ -f "$f" ] || { echo "play: $f was not built" >&2; exit 1; }
 done
 
@@ -35,8 +35,27 @@ for src in "$root"/demo/windows/*.txt; do
   mkdir -p "$game/Data/$name"
   "$tools/wddtool" "$src" "$game/Data/$name/$name.wdd"
 done
-"$tools/arctool" pack "$game/Data/GRP.ARC" "$root"/demo/grp/* "$glyphs"/SJIS_0B.png "$glyphs"/SJIS_1B.png "$glyphs"/SJIS_2B.png
+# Pictures drawn from their MVG sources in demo/script (ImageMagick), e.g. the title TITLE.PNG.
+pictures=$ML_BUILD/demo-pictures
+mkdir -p "$pictures"
+for src in "$root"/demo/script/*.mvg; do
+  convert -size 800x600 "mvg:$src" -depth 8 "PNG24:$pictures/$(basename "${src%.mvg}" | tr a-z A-Z).PNG"
+done
+"$tools/arctool" pack "$game/Data/GRP.ARC" "$root"/demo/grp/* "$glyphs"/SJIS_0B.png "$glyphs"/SJIS_1B.png "$glyphs"/SJIS_2B.png \
+  "$pictures"/*.PNG
 "$tools/arctool" pack "$game/Data/SND.ARC" "$root"/demo/snd/*
+scripts=()
+mkdir -p "$ML_BUILD/demo-scr"
+rm -f "$ML_BUILD"/demo-scr/*.YX
+# The script driver's scripts in demo/script come first; a name already packed is not packed again.
+for src in "$root"/demo/script/*.yxs "$root"/demo/scr/*.yxs; do
+  [ -f "$src" ] || continue
+  out=$ML_BUILD/demo-scr/$(basename "${src%.yxs}").YX
+  [ -f "$out" ] && continue
+  "$tools/yxasm" "$src" -o "$out"
+  scripts+=("$out")
+done
+"$tools/scrarc" pack "$game/Data/SCR.ARC" "${scripts[@]}"
 cp -r "$root/demo/Html" "$game/"
 echo "play: game folder $game"
 
