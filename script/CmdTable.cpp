@@ -10,6 +10,8 @@
 #include "shell/App.h"
 #include "shell/FrameLoop.h"
 #include "shell/InputManager.h"
+#include "graphics/ButtonSprite.h"
+#include "ui/ObjWnd.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ void EnableMenu(int enable)
     HMENU file = mainMenu ? GetSubMenu(mainMenu, 0) : nullptr;
     if (file)
         EnableMenuItem(file, 0, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void LockMessageButton(int buttonId, int locked, int state)
+{
+    if (CButtonSprite* button = objwndGetButton(MSGWND_ID, buttonId, 0))
+        button->SetLock(locked, state);
 }
 
 bool Reloaded() { return stateReloaded != 0; }
@@ -81,7 +89,8 @@ void scriptInstallGame()
     scriptHost.takeLeftClick = TakeLeftClick;
     scriptHost.leftButtonDown = LeftButtonDown;
     scriptHost.enableMenu = EnableMenu;
-    // The message window's buttons and the speakers' lip sync come with the message window.
+    scriptHost.lockMessageButton = LockMessageButton;
+    // The speakers' lip sync comes with the message commands.
 }
 
 bool scriptOpenGame()

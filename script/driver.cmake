@@ -17,6 +17,6 @@ if(WIN32)
     ${_d}/CmdEffect.cpp
     ${_d}/CmdTable.cpp
   )
-  list(APPEND ML_SCRIPT_LIBS ml_shell $<TARGET_NAME_IF_EXISTS:ml_graphics>)
+  list(APPEND ML_SCRIPT_LIBS ml_shell $<TARGET_NAME_IF_EXISTS:ml_graphics> $<TARGET_NAME_IF_EXISTS:ml_ui>)
 endif()
 unset(_d)
