@@ -16,7 +16,8 @@ bash "$root/scripts/build.sh"
 win_bin=$ML_BUILD/win/bin
 tools=$ML_BUILD/native/bin
 game=$ML_BUILD/game
-for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool" "$tools/yxasm" "$tools/scrarc"; do
+for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool" "$tools/yxasm" \
+         "$tools/scrarc" "$tools/glyphsheet" "$tools/wddtool"; do
   [ -f "$f" ] || { echo "play: $f was not built" >&2; exit 1; }
 done
 
@@ -47,11 +48,9 @@ done
 scripts=()
 mkdir -p "$ML_BUILD/demo-scr"
 rm -f "$ML_BUILD"/demo-scr/*.YX
-# The script driver's scripts in demo/script come first; a name already packed is not packed again.
-for src in "$root"/demo/script/*.yxs "$root"/demo/scr/*.yxs; do
-  [ -f "$src" ] || continue
+# The script driver's scripts, from demo/script.
+for src in "$root"/demo/script/*.yxs; do
   out=$ML_BUILD/demo-scr/$(basename "${src%.yxs}").YX
-  [ -f "$out" ] && continue
   "$tools/yxasm" "$src" -o "$out"
   scripts+=("$out")
 done
