@@ -217,3 +217,24 @@ TEST_F(Popup, OpeningCapturesTheThumbnail)
     PopupTerminate();
     screenShot.Release();
 }
+
+TEST_F(Popup, HiddenWindowEndsOnEitherClickOrSpace)
+{
+    gameState.skip = 1;
+    for (int key : { VK_LBUTTON, VK_RBUTTON, VK_SPACE }) {
+        ASSERT_TRUE(NoWindowInitialize());
+        EXPECT_EQ(GAMEMODE_HIDDEN, gameState.mode);
+        EXPECT_EQ(nullptr, layer2->GetNext());
+        inputManager->KeyDown(VK_RETURN);   // other keys leave it hidden
+        tcbList.Exec();
+        EXPECT_EQ(GAMEMODE_HIDDEN, gameState.mode) << key;
+        inputManager->KeyDown(key);
+        tcbList.Exec();
+        EXPECT_FALSE(inputManager->CheckKey(key)) << key << ": the input is used up";
+        EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode) << key;
+        EXPECT_EQ(layer3, layer2->GetNext()) << key;
+        EXPECT_EQ(1, gameState.skip) << key;   // the hidden mode leaves skip alone
+        inputManager->ClearAll();
+    }
+    EXPECT_EQ(1, scriptDriver.m_bRun);
+}
