@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/DIB32.h"
+#include "graphics/Direct3D.h"
 #include "graphics/DirectDraw.h"
 #include "graphics/ImageFixtures.h"
 #include "graphics/Layer.h"
@@ -99,6 +100,7 @@ uint32_t BlendRgb(uint32_t before, uint32_t after, uint32_t a)
 
 class Screen : public testing::Test {
 protected:
+    virtual int Mode() { return 1; }   // the 2D emulation mode
     HWND wnd = nullptr;
     CDisplayDevice* device = nullptr;
 
@@ -110,7 +112,7 @@ protected:
             written = true;
         }
         sdClearMachine();
-        DrawMode = 1;
+        DrawMode = Mode();
         NormalEffectSpeed = 2;
         AutoEffectSpeed = 2;
         Particle = 0;
@@ -130,12 +132,18 @@ protected:
                             nullptr, wc.hInstance, nullptr);
         ASSERT_NE(nullptr, wnd);
         Pump();
-        device = new CDirectDraw;
+        if (Mode() == 0) {
+            CDirect3D* d3d = new CDirect3D;
+            d3d->m_dwPresentFlags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+            device = d3d;
+        } else {
+            device = new CDirectDraw;
+        }
         displayDevice = device;
         device->SetSize(kW, kH, 32);
         ASSERT_TRUE(device->Init(wnd, GetModuleHandleA(nullptr), nullptr));
         ASSERT_TRUE(device->InitWindowed());
-        surfaceManager = new CSurfaceManager(0);
+        surfaceManager = new CSurfaceManager(1 - Mode());
         ASSERT_TRUE(InitLayerStructure());
         ASSERT_EQ(1, bgbuf_Create());
         ASSERT_EQ(1, charbuf_Create());
@@ -509,6 +517,75 @@ TEST_F(Screen, SeenGraphicsListsTieNamesToFlags)
     yxVar[16] = 0;
     ASSERT_TRUE(bgLoad(0, "a.png", 1));        // showing a registered picture sets its flag
     EXPECT_EQ(1, yxVar[16]);
+}
+
+// The same cross fade in the 3D mode: the back buffer after each effect frame, within the
+// rounding of the device's alpha blending.
+class Screen3D : public Screen {
+protected:
+    int Mode() override { return 0; }
+
+    std::vector<uint32_t> BackBuffer()
+    {
+        std::vector<uint32_t> px;
+        CDirect3D* d3d = static_cast<CDirect3D*>(device);
+        IDirect3DSurface8* back = nullptr;
+        if (!d3d->m_pDevice || FAILED(d3d->m_pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)))
+            return px;
+        D3DLOCKED_RECT lr;
+        if (SUCCEEDED(back->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+            px.resize((size_t)kW * kH);
+            for (int y = 0; y < kH; ++y)
+                memcpy(&px[(size_t)y * kW], (uint8_t*)lr.pBits + (size_t)y * lr.Pitch, kW * 4);
+            back->UnlockRect();
+        }
+        back->Release();
+        return px;
+    }
+
+    int Mismatches(const std::vector<uint32_t>& got, const std::function<uint32_t(int, int)>& want, int tolerance)
+    {
+        int bad = 0;
+        for (int i = 0; i < kW * kH; i += 37) {
+            int x = i % kW, y = i / kW;
+            uint32_t g = got[(size_t)i], w = want(x, y);
+            for (int sh = 0; sh < 24; sh += 8) {
+                int d = (int)((g >> sh) & 0xFF) - (int)((w >> sh) & 0xFF);
+                if (d > tolerance || d < -tolerance) {
+                    ++bad;
+                    break;
+                }
+            }
+        }
+        return bad;
+    }
+};
+
+TEST_F(Screen3D, CrossFadeOnTheDevice)
+{
+    if (!static_cast<CDirect3D*>(device)->m_pDevice)
+        GTEST_SKIP() << "no Direct3D device here";
+    Run("  bgLoad 0, \"a.png\", 0\n"
+        "  host 4\n"
+        "  PrepareScreen\n"
+        "  efxSetTime 400\n"
+        "  bgLoad 0, \"b.png\", 0\n"
+        "  efxRun\n"
+        "  SyncDrawScreen 0\n"
+        "  host 4\n");
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    std::vector<uint32_t> px = BackBuffer();
+    ASSERT_FALSE(px.empty());
+    EXPECT_EQ(0, Mismatches(px, [](int x, int y) { return At(PictureA(), x, y); }, 2)) << "cross fade at 0 ms";
+    Frame(200);
+    px = BackBuffer();
+    EXPECT_EQ(0, Mismatches(px, [](int x, int y) { return BlendRgb(At(PictureA(), x, y), At(PictureB(), x, y), 127); }, 3))
+        << "cross fade at 200 ms";
+    Frame(200);
+    EXPECT_EQ(EFX_STATE_IDLE, gameState.effectState);
+    px = BackBuffer();
+    EXPECT_EQ(0, Mismatches(px, [](int x, int y) { return At(PictureB(), x, y); }, 2)) << "cross fade at 400 ms";
 }
 
 TEST(ScriptTable, TheGameTableHoldsEveryCommand)
