@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/AnimFrames.h"
 #include "graphics/DIB32.h"
 #include "graphics/Direct3D.h"
 #include "graphics/DirectDraw.h"
@@ -468,6 +469,53 @@ TEST_F(Screen, BadPictureArgumentsAreRefused)
     EXPECT_EQ(SCRIPT_STEP_FAIL, Frame());
     EXPECT_EQ(SCRIPT_STEP_OK, Frame());
     EXPECT_TRUE(bgbuf[0]->m_bLoaded);
+}
+
+// A background animation file: `moves` entries that move the picture named `picture`, two a frame.
+void WriteGani(const char* path, const char* picture, int moves)
+{
+    std::vector<uint8_t> v = { 'G', 'A', 'N', 'I' };
+    auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back((uint8_t)(x >> (8 * i))); };
+    u32(GANI_VERSION);
+    u32((uint32_t)moves);
+    u32(2);
+    for (int i = 0; i < moves; ++i) {
+        GaniEntry e = {};
+        e.kind = GANI_KIND_MOVE;
+        strcpy(e.name, picture);
+        e.x = 10 * (i + 1);
+        e.y = -i;
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&e);
+        v.insert(v.end(), b, b + sizeof(e));
+    }
+    ASSERT_TRUE(fxWriteFile(path, v));
+}
+
+TEST_F(Screen, BackgroundAnimationMovesItsPictureAndStops)
+{
+    CreateDirectoryA("Data", nullptr);
+    WriteGani("Data\\walk.gani", "A.PNG", 4);
+    ASSERT_TRUE(bgLoad(1, "a.png", 0));
+    ASSERT_GE(bgAnimStart("walk.gani", 1), 0);
+    EXPECT_STREQ("walk.gani", gameState.animName);
+    EXPECT_LT(bgAnimStart("walk.gani", 0), 0);   // one animation at a time
+    Frame();
+    EXPECT_EQ(20, bgbuf[1]->m_nX);                // two entries a frame, the last one stays
+    EXPECT_EQ(-1, bgbuf[1]->m_nY);
+    Frame();
+    EXPECT_EQ(40, bgbuf[1]->m_nX);
+    Frame();                                      // looping: back to the first entries
+    EXPECT_EQ(20, bgbuf[1]->m_nX);
+    EXPECT_TRUE(bgAnimStop());
+    Frame();                                      // the task ends and frees the frames
+    EXPECT_EQ(nullptr, ganiFrames);
+    EXPECT_GE(bgAnimStart("walk.gani", 0), 0);
+    Frame();
+    Frame();                                      // without the loop it ends at its last entry
+    Frame();
+    EXPECT_EQ(nullptr, ganiFrames);
+    EXPECT_EQ(40, bgbuf[1]->m_nX);
+    EXPECT_LT(bgAnimStart("none.gani", 0), 0);
 }
 
 TEST_F(Screen, ParticleCountFollowsTheSettingAndTheSplit)
