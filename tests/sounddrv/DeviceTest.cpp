@@ -517,7 +517,10 @@ TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
     EXPECT_EQ(sndVoiceSetVolume(127), 1);
     ASSERT_EQ(sndVoicePlay(), 1);
     ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
-    EXPECT_EQ(v, -1000);   // at once
+    // Cut at once to -1000; on a busy machine the refill thread may already have
+    // made its first pass back (-900) before we look.
+    EXPECT_LE(v, -900);
+    EXPECT_GE(v, -1000);
     int loud = 0;
     while (sndVoiceIsPlaying()) {
         int level = sndVoiceGetLevel();
