@@ -267,7 +267,7 @@ void mpaImdct12(const float* in, float* out)
     }
 }
 
-int mpaL3Hybrid(float* spec, float* overlap, float* out, int blockType, int longLines, int lines,
+int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLines, int lines,
                 int previous)
 {
     const MpaDecoder& s = mpaState;
@@ -279,9 +279,9 @@ int mpaL3Hybrid(float* spec, float* overlap, float* out, int blockType, int long
     int sb = 0;
     for (; sb < longSb; sb++) {
         float x[36];
-        mpaImdct36(spec + 18 * sb, x);
+        mpaImdct36(xr + 18 * sb, x);
         float* ov = overlap + 18 * sb;
-        float* next = spec + 18 * sb;
+        float* next = xr + 18 * sb;
         for (int t = 0; t < 18; t++) {
             out[32 * t + sb] = x[t] * win[t] + ov[t];
             next[t] = x[18 + t] * win[18 + t];
@@ -293,11 +293,11 @@ int mpaL3Hybrid(float* spec, float* overlap, float* out, int blockType, int long
         memset(z, 0, sizeof z);
         for (int w = 0; w < 3; w++) {
             float y[12];
-            mpaImdct12(spec + 18 * sb + w, y);
+            mpaImdct12(xr + 18 * sb + w, y);
             for (int i = 0; i < 12; i++) z[6 + 6 * w + i] += y[i] * sw[i];
         }
         float* ov = overlap + 18 * sb;
-        float* next = spec + 18 * sb;
+        float* next = xr + 18 * sb;
         for (int t = 0; t < 18; t++) {
             out[32 * t + sb] = z[t] + ov[t];
             next[t] = z[18 + t];
@@ -305,7 +305,7 @@ int mpaL3Hybrid(float* spec, float* overlap, float* out, int blockType, int long
     }
     for (; sb < prevSb; sb++) {
         float* ov = overlap + 18 * sb;
-        float* next = spec + 18 * sb;
+        float* next = xr + 18 * sb;
         for (int t = 0; t < 18; t++) {
             out[32 * t + sb] = ov[t];
             next[t] = 0.0f;
@@ -330,17 +330,17 @@ static void mpaL3Channel(int ch, int slot)
     const MpaL3SideInfo& si = s.side[s.l3Granule][ch];
     int blockType = si.windowSwitching ? si.blockType : 0;
     int mixed = blockType == 2 && si.mixedBlock;
-    float* spec = s.spectrum[ch][slot];
+    float* xr = s.spectrum[ch][slot];
     int nz = s.nonzero[ch][slot];
     if (blockType != 2 || mixed) {
         int boundaries = mixed ? 1 : mpaMin(31, (nz + 7) / 18);
-        mpaL3Antialias(spec, boundaries);
+        mpaL3Antialias(xr, boundaries);
         nz = mpaMin(mpaMax(nz, boundaries * 18 + 8), MPA_L3_LINES);
     }
     int longLines = blockType != 2 ? nz : mixed ? s.longStart[s.mixedLongBands] : 0;
     longLines = mpaMin(longLines, s.lineLimit);
     int lines = mpaMin(nz, s.lineLimit);
-    int produced = mpaL3Hybrid(spec, s.spectrum[ch][slot ^ 1], s.hybridOut, blockType, longLines, lines,
+    int produced = mpaL3Hybrid(xr, s.spectrum[ch][slot ^ 1], s.hybridOut, blockType, longLines, lines,
                                s.nonzero[ch][slot ^ 1]);
     s.nonzero[ch][slot] = produced;
     mpaL3InvertFrequencies(s.hybridOut, produced);
