@@ -237,8 +237,9 @@ TEST_F(ShellEnv, CleanupTwiceFindsEverythingReleased)
     // Two runs, each in order, each ending with the codec driver's removal.
     size_t runs = 0;
     for (size_t k = 0; k < steps.size(); ++k) {
-        if (k > 0 && steps[k] <= steps[k - 1])
+        if (k > 0 && steps[k] <= steps[k - 1]) {
             EXPECT_EQ(n - 1, steps[k - 1]) << "out of order at line " << k;
+        }
         if (steps[k] == n - 1)
             ++runs;
     }
