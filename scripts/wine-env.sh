@@ -34,7 +34,7 @@ ml_wine_prefix() { # creates and configures the prefix once
 }
 
 ml_start_wineserver() { # persistent server; its service processes must not hold the caller's pipes
-  wineserver -p
+  wineserver -p 2>/dev/null || true   # one may be running already for this prefix
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
