@@ -5,6 +5,7 @@
 
 #include "script/CmdEffect.h"
 #include "script/CmdPicture.h"
+#include "script/CmdSound.h"
 #include "script/CmdSystem.h"
 #include "script/TextSceneGame.h"
 #include "shell/App.h"
@@ -61,11 +62,11 @@ const ScriptCommand kGameCommands[] = {
     { 0x64, cmdBgSetOption }, { 0x65, cmdBgSetPos }, { 0x66, cmdCgmapLoadList }, { 0x67, cmdCgmapSetFlags },
     { 0x70, cmdChLoad }, { 0x71, cmdNop }, { 0x72, cmdChSetPos }, { 0x73, cmdChSetOrder },
     { 0x74, cmdChSetOption }, { 0x75, cmdChSetEyeMode }, { 0x76, cmdChLoadAt },
-    { 0x80, NB }, { 0x81, NB }, { 0x82, NB }, { 0x83, NB }, { 0x84, NB },
-    { 0x90, NB }, { 0x91, NB }, { 0x92, NB }, { 0x93, NB }, { 0x94, NB }, { 0x95, NB }, { 0x96, NB },
-    { 0x97, NB },
-    { 0xB0, NB }, { 0xB1, NB }, { 0xB2, NB }, { 0xB3, NB }, { 0xB4, NB }, { 0xB5, NB }, { 0xB6, NB },
-    { 0xB7, NB }, { 0xB8, NB },
+    { 0x80, cmdVoicePlay }, { 0x81, NB }, { 0x82, cmdVoiceStop }, { 0x83, NB }, { 0x84, cmdVoiceVolume },
+    { 0x90, cmdBgmLoad }, { 0x91, cmdBgmPlay }, { 0x92, NB }, { 0x93, cmdBgmStop }, { 0x94, cmdBgmFadeIn },
+    { 0x95, cmdBgmFadeOut }, { 0x96, cmdBgmXFade }, { 0x97, cmdBgmVolume },
+    { 0xB0, cmdSeLoad }, { 0xB1, cmdSePlay }, { 0xB2, NB }, { 0xB3, cmdSeStop }, { 0xB4, NB }, { 0xB5, NB },
+    { 0xB6, NB }, { 0xB7, cmdSeVolume }, { 0xB8, cmdSeParam },
     { 0xC0, cmdNop }, { 0xC1, NB }, { 0xC2, cmdNop }, { 0xC3, cmdNop },
     { 0xD0, NB }, { 0xD1, cmdTextScriptRun },
     { 0xE0, cmdRegParticle }, { 0xE1, cmdParticleFadeIn }, { 0xE2, cmdParticleStop },

@@ -5,6 +5,7 @@
 #include "graphics/CharOrder.h"
 #include "script/CmdEffect.h"
 #include "script/CmdPicture.h"
+#include "script/CmdSound.h"
 #include "script/CmdSystem.h"
 #include "script/TextSceneDriver.h"
 #include "shell/FrameLoop.h"
@@ -75,15 +76,15 @@ public:
     }
 
     // The music, effect and message commands are not part of this build yet.
-    bool BgmLoad(int, const char*) override { return tsNotBuilt("bgmLoad") >= 0; }
-    bool BgmPlay(int) override { return tsNotBuilt("bgmPlay") >= 0; }
-    bool BgmStop(int) override { return tsNotBuilt("bgmStop") >= 0; }
-    int BgmFadeIn(int, int) override { return tsNotBuilt("bgmFadeIn"); }
-    int BgmFadeOut(int, int) override { return tsNotBuilt("bgmFadeOut"); }
-    bool BgmVolume(int, int) override { return tsNotBuilt("bgmVolume") >= 0; }
-    bool SeLoad(int, const char*) override { return tsNotBuilt("seLoad") >= 0; }
-    bool SePlay(int) override { return tsNotBuilt("sePlay") >= 0; }
-    bool SeStop(int) override { return tsNotBuilt("seStop") >= 0; }
+    bool BgmLoad(int channel, const char* name) override { return bgmLoad(channel, name) != 0; }
+    bool BgmPlay(int channel) override { return bgmPlay(channel) != 0; }
+    bool BgmStop(int channel) override { return bgmStop(channel) != 0; }
+    int BgmFadeIn(int channel, int ms) override { return bgmFadeIn(channel, ms); }
+    int BgmFadeOut(int channel, int ms) override { return bgmFadeOut(channel, ms); }
+    bool BgmVolume(int channel, int volume) override { return bgmVolume(channel, volume) != 0; }
+    bool SeLoad(int channel, const char* name) override { return seLoad(channel, name) != 0; }
+    bool SePlay(int channel) override { return sePlay(channel) != 0; }
+    bool SeStop(int channel) override { return seStop(channel) != 0; }
     int SeFadeIn(int, int) override { return tsNotBuilt("seFadeIn"); }
     int SeFadeOut(int, int) override { return tsNotBuilt("seFadeOut"); }
     int MsgPutName(const char*, const char*) override { return tsNotBuilt("msgPutName"); }
