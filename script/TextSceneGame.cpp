@@ -82,7 +82,7 @@ public:
     int BgmFadeIn(int channel, int ms) override { return bgmFadeIn(channel, ms); }
     int BgmFadeOut(int channel, int ms) override { return bgmFadeOut(channel, ms); }
     bool BgmVolume(int channel, int volume) override { return bgmVolume(channel, volume) != 0; }
-    bool SeLoad(int channel, const char* name) override { return seLoad(channel, name) != 0; }
+    bool SeLoad(int, const char*) override { return tsNotBuilt("seLoad") >= 0; }
     bool SePlay(int channel) override { return sePlay(channel) != 0; }
     bool SeStop(int channel) override { return seStop(channel) != 0; }
     int SeFadeIn(int, int) override { return tsNotBuilt("seFadeIn"); }
