@@ -57,6 +57,19 @@ TEST_F(CmdSoundTest, VoiceInSkipModePlaysNothingAndSucceeds)
     gameState.skip = 0;
 }
 
+TEST_F(CmdSoundTest, NamesAreShapedPerChannelKind)
+{
+    EXPECT_EQ(1, bgmLoad(0, "bgm\\theme.bgm"));
+    EXPECT_EQ(1, bgmPlay(0));
+    EXPECT_FALSE(fakeDriver.Matching("StreamPlay 0").empty());
+    EXPECT_NE(std::string::npos, fakeDriver.Matching("StreamPlay 0")[0].find("theme.bgm"));
+    EXPECT_EQ(std::string::npos, fakeDriver.Matching("StreamPlay 0")[0].find("bgm\\bgm"));
+    EXPECT_EQ(1, seLoad(2, "se\\door"));
+    CSoundState states[SNDBUF_SE_CHANNELS];
+    sebuf_GetStates(states);
+    EXPECT_STREQ("se\\door.wav", states[2].szName);
+}
+
 TEST_F(CmdSoundTest, SeParamSucceeds)
 {
     EXPECT_EQ(1, cmdSeParam(nullptr, 0xB8, 2, nullptr));
