@@ -70,6 +70,15 @@ TEST_F(CmdSoundTest, NamesAreShapedPerChannelKind)
     EXPECT_STREQ("se\\door.wav", states[2].szName);
 }
 
+TEST_F(CmdSoundTest, CrossFadeFromASilentChannelStartsTheOtherAndFails)
+{
+    ASSERT_EQ(1, bgmLoad(1, "b.bgm"));
+    EXPECT_EQ(-1, bgmXFade(0, 1, 2000));
+    EXPECT_FALSE(fakeDriver.Matching("StreamPlay 1").empty());
+    EXPECT_EQ(1, bgmbuf_GetFadeMode(1));
+    EXPECT_EQ(2, bgmbuf_GetFadeMode(0));
+}
+
 TEST_F(CmdSoundTest, SeParamSucceeds)
 {
     EXPECT_EQ(1, cmdSeParam(nullptr, 0xB8, 2, nullptr));
