@@ -7,6 +7,22 @@
 #include "script/CmdPicture.h"
 #include "script/CmdSound.h"
 #include "script/CmdSystem.h"
+#ifdef ML_HAVE_CMDMSG
+#include "script/CmdMessage.h"
+#define MSG_CLEAR cmdMsgClear
+#define MLOG_CLEAR cmdMlogClear
+#define MSG_PUT cmdMsgPut
+#define MSG_PUTNAME cmdMsgPutName
+#define MSG_PUTVOICE cmdMsgPutVoice
+#define MSG_INPUT cmdInput
+#else
+#define MSG_CLEAR scriptNotBuilt
+#define MLOG_CLEAR scriptNotBuilt
+#define MSG_PUT scriptNotBuilt
+#define MSG_PUTNAME scriptNotBuilt
+#define MSG_PUTVOICE scriptNotBuilt
+#define MSG_INPUT scriptNotBuilt
+#endif
 #include "script/TextSceneGame.h"
 #include "shell/App.h"
 #include "shell/FrameLoop.h"
@@ -51,9 +67,10 @@ const ScriptCommand kGameCommands[] = {
     { 0x09, cmdVarSort }, { 0x0A, cmdSysSetSaveEnable }, { 0x0C, cmdNop }, { 0x0E, cmdSysEnableMenu },
     { 0x0F, cmdSysIs2D }, { 0x10, cmdCgmapAdd }, { 0x11, cmdCgmapFind }, { 0x12, NB }, { 0x13, NB },
     { 0x14, cmdAutoSkipOff }, { 0x15, cmdCgmapCount }, { 0x16, cmdNop },
-    { 0x20, NB }, { 0x21, NB }, { 0x22, NB }, { 0x23, NB }, { 0x24, NB }, { 0x25, NB }, { 0x26, NB },
+    { 0x20, NB }, { 0x21, NB }, { 0x22, MSG_INPUT }, { 0x23, NB }, { 0x24, NB }, { 0x25, NB }, { 0x26, NB },
     { 0x27, NB }, { 0x28, NB }, { 0x29, NB }, { 0x2A, NB },
-    { 0x34, NB }, { 0x36, NB }, { 0x38, NB }, { 0x39, NB }, { 0x3A, cmdNop }, { 0x3B, NB },
+    { 0x34, MSG_CLEAR }, { 0x36, MSG_PUT }, { 0x38, MSG_PUTNAME }, { 0x39, MSG_PUTVOICE }, { 0x3A, cmdNop },
+    { 0x3B, MLOG_CLEAR },
     { 0x40, cmdPrepareScreen }, { 0x41, cmdEfxRun }, { 0x42, cmdSyncDrawScreen },
     { 0x43, cmdEfxSetTime }, { 0x44, cmdSysScreenMode },
     { 0x50, cmdEfxFade }, { 0x51, cmdEfxQuake }, { 0x52, cmdEfxFlash }, { 0x53, cmdNop },
@@ -91,7 +108,9 @@ void scriptInstallGame()
     scriptHost.leftButtonDown = LeftButtonDown;
     scriptHost.enableMenu = EnableMenu;
     scriptHost.lockMessageButton = LockMessageButton;
-    // The speakers' lip sync comes with the message commands.
+#ifdef ML_HAVE_CMDMSG
+    scriptHost.restoreSpeakers = msgRestoreSpeakers;
+#endif
 }
 
 bool scriptOpenGame()
