@@ -1,5 +1,9 @@
 #include "script/TextSceneGame.h"
 
+#ifdef ML_HAVE_CMDMSG
+#include "script/CmdMessage.h"
+#endif
+
 #include <string.h>
 
 #include "graphics/CharOrder.h"
@@ -87,12 +91,21 @@ public:
     bool SeStop(int channel) override { return seStop(channel) != 0; }
     int SeFadeIn(int, int) override { return tsNotBuilt("seFadeIn"); }
     int SeFadeOut(int, int) override { return tsNotBuilt("seFadeOut"); }
+#ifdef ML_HAVE_CMDMSG
+    int MsgPutName(const char* name, const char* text) override { return msgPutName(name, text); }
+    int MsgPutVoice(const char* voice, const char* speakers, const char* name, const char* text) override
+    {
+        return msgPutVoice(voice, speakers, name, text);
+    }
+    int Input(int id, const char* const* texts, int count) override { return ::Input(id, texts, count); }
+#else
     int MsgPutName(const char*, const char*) override { return tsNotBuilt("msgPutName"); }
     int MsgPutVoice(const char*, const char*, const char*, const char*) override
     {
         return tsNotBuilt("msgPutVoice");
     }
     int Input(int, const char* const*, int) override { return tsNotBuilt("Input"); }
+#endif
 };
 
 } // namespace

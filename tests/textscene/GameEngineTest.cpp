@@ -51,7 +51,7 @@ TEST(GameEngine, MissingRoutinesFailWithTheirLineAndTheScriptGoesOn)
     delete script;
     EXPECT_EQ(gameState.saveAllowed, 0);        // the real save switch
     const std::string log = ErrorLogText();
-    EXPECT_NE(log.find("msgPutName は未実装です。"), std::string::npos) << log;
+    EXPECT_EQ(log.find("msgPutName は未実装です。"), std::string::npos) << log;   // the message command is built
     EXPECT_NE(log.find("seLoad は未実装です。"), std::string::npos) << log;
     scrarcClose(archive);
     tcbList.Clear();
