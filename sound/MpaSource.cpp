@@ -277,9 +277,13 @@ int OuterDecode(SoundSource* outer, void* destination, uint32_t size, uint32_t* 
     if (!pcm)
         return SNDSRC_NO_MEMORY;
     uint32_t ic = 0, ip = 0;
+    const uint32_t producedBefore = m->inner.bytesProduced;
     int rc = m->inner.ops.Read(&m->inner, pcm, n, &ic, &ip);
-    // The read that reaches the end still holds the last decoded frames.
-    if (rc == SNDSRC_OK || (rc == SNDSRC_END && ic > 0)) {
+    // The read that meets the end may still serve decoded frames, from its work buffer even when
+    // it consumed no input; only the silence after them is left out.
+    if (rc == SNDSRC_END)
+        ip = m->inner.bytesProduced - producedBefore;
+    if (rc == SNDSRC_OK || (rc == SNDSRC_END && ip > 0)) {
         uint32_t used = 0;
         e = ip ? m->codec->Convert(m->stage, pcm, ip < n ? ip : n, destination, size, SNDCODEC_CONVERT_BLOCKALIGN,
                                    &used)

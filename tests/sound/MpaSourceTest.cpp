@@ -216,6 +216,55 @@ TEST_F(MpaSourceFiles, OtherRatesGoThroughTheStage)
     EXPECT_EQ(none.m.inner.state, SNDSRC_INITIALISED);
 }
 
+// Frame starts of a stream, found by decoding it frame by frame.
+std::vector<uint32_t> FrameStarts(const Bytes& file)
+{
+    Mem m(file);
+    MpaFrameHeader h;
+    uint32_t s = 0, size = 0;
+    EXPECT_EQ(mp3srcFindFrame(&m.io, &h, &s, &size), 1);
+    EXPECT_EQ(mpaInit(&h), 1);
+    Bytes buf(file);
+    buf.resize(file.size() + 8192, 0);
+    Bytes pcm(8192);
+    std::vector<uint32_t> starts;
+    for (uint32_t at = s; at < file.size();) {
+        starts.push_back(at);
+        uint64_t r = mpaDecodeFrame(buf.data() + at, pcm.data());
+        if ((r >> 32) == 0 || (uint32_t)r == 0)
+            break;
+        at += (uint32_t)r;
+    }
+    return starts;
+}
+
+Bytes Upsample22Mono(const Bytes& pcm)
+{
+    Bytes up;
+    for (size_t i = 0; i + 2 <= pcm.size(); i += 2)
+        for (int k = 0; k < 4; ++k)
+            up.insert(up.end(), pcm.begin() + i, pcm.begin() + i + 2);
+    return up;
+}
+
+// Converted sounds cut after every frame count from 1 to 64: the end of each comes out whole,
+// whichever way its last frames fall across the inner work buffer and the output blocks.
+TEST_F(MpaSourceFiles, ConvertedSoundsKeepTheirLastFramesAtEveryLength)
+{
+    std::vector<uint32_t> starts = FrameStarts(mono);
+    ASSERT_GT(starts.size(), 65u);
+    for (uint32_t frames = 1; frames <= 64; ++frames) {
+        Bytes cut(mono.begin(), mono.begin() + starts[frames]);
+        Bytes want = Upsample22Mono(DirectDecode(cut, 0, (uint32_t)cut.size()));
+        Mpa src(cut, TestCodec(), kAnyResult);
+        ASSERT_EQ(src.opened, SNDSRC_OK) << frames << " frames";
+        int last = 0;
+        Bytes got = ReadAll(src.s, kBlock, &last, want.size() + 4 * kBlock);
+        EXPECT_TRUE(SameThenSilence(got, want)) << frames << " frames";
+        EXPECT_EQ(last, SNDSRC_END) << frames << " frames";
+    }
+}
+
 TEST_F(MpaSourceFiles, DamagedStreamsEndOrGoSilentWithoutFault)
 {
     // Zeroed frames in the middle: the sound goes silent from there.
