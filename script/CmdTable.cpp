@@ -57,15 +57,15 @@ void LockMessageButton(int buttonId, int locked, int state)
 
 bool Reloaded() { return stateReloaded != 0; }
 
-// The message, sound, user-interface, movie and web commands are not part of this build: their
-// slots fail the command with an error-log line.
+// The user-interface, movie and web commands are not part of this build: their slots fail the
+// command with an error-log line.
 #define NB scriptNotBuilt
 
 const ScriptCommand kGameCommands[] = {
     { 0x01, cmdWaitStart }, { 0x02, cmdExecWait }, { 0x03, cmdClick }, { 0x04, cmdNop },
     { 0x05, cmdVarCopy }, { 0x06, cmdVarFill }, { 0x07, cmdVarLoadFile }, { 0x08, cmdVarSaveFile },
     { 0x09, cmdVarSort }, { 0x0A, cmdSysSetSaveEnable }, { 0x0C, cmdNop }, { 0x0E, cmdSysEnableMenu },
-    { 0x0F, cmdSysIs2D }, { 0x10, cmdCgmapAdd }, { 0x11, cmdCgmapFind }, { 0x12, NB }, { 0x13, NB },
+    { 0x0F, cmdSysIs2D }, { 0x10, cmdCgmapAdd }, { 0x11, cmdCgmapFind }, { 0x12, cmdBgmGetLevel }, { 0x13, cmdBgmSetLevel },
     { 0x14, cmdAutoSkipOff }, { 0x15, cmdCgmapCount }, { 0x16, cmdNop },
     { 0x20, NB }, { 0x21, NB }, { 0x22, MSG_INPUT }, { 0x23, NB }, { 0x24, NB }, { 0x25, NB }, { 0x26, NB },
     { 0x27, NB }, { 0x28, NB }, { 0x29, NB }, { 0x2A, NB },
@@ -79,11 +79,11 @@ const ScriptCommand kGameCommands[] = {
     { 0x64, cmdBgSetOption }, { 0x65, cmdBgSetPos }, { 0x66, cmdCgmapLoadList }, { 0x67, cmdCgmapSetFlags },
     { 0x70, cmdChLoad }, { 0x71, cmdNop }, { 0x72, cmdChSetPos }, { 0x73, cmdChSetOrder },
     { 0x74, cmdChSetOption }, { 0x75, cmdChSetEyeMode }, { 0x76, cmdChLoadAt },
-    { 0x80, cmdVoicePlay }, { 0x81, NB }, { 0x82, cmdVoiceStop }, { 0x83, NB }, { 0x84, cmdVoiceVolume },
-    { 0x90, cmdBgmLoad }, { 0x91, cmdBgmPlay }, { 0x92, NB }, { 0x93, cmdBgmStop }, { 0x94, cmdBgmFadeIn },
+    { 0x80, cmdVoicePlay }, { 0x81, cmdVoiceSync }, { 0x82, cmdVoiceStop }, { 0x83, cmdVoiceFadeOut }, { 0x84, cmdVoiceVolume },
+    { 0x90, cmdBgmLoad }, { 0x91, cmdBgmPlay }, { 0x92, cmdBgmSync }, { 0x93, cmdBgmStop }, { 0x94, cmdBgmFadeIn },
     { 0x95, cmdBgmFadeOut }, { 0x96, cmdBgmXFade }, { 0x97, cmdBgmVolume },
-    { 0xB0, cmdSeLoad }, { 0xB1, cmdSePlay }, { 0xB2, NB }, { 0xB3, cmdSeStop }, { 0xB4, NB }, { 0xB5, NB },
-    { 0xB6, NB }, { 0xB7, cmdSeVolume }, { 0xB8, cmdSeParam },
+    { 0xB0, cmdSeLoad }, { 0xB1, cmdSePlay }, { 0xB2, cmdSeSync }, { 0xB3, cmdSeStop }, { 0xB4, cmdSeFadeIn },
+    { 0xB5, cmdSeFadeOut }, { 0xB6, cmdSeXFade }, { 0xB7, cmdSeVolume }, { 0xB8, cmdSeParam },
     { 0xC0, cmdNop }, { 0xC1, NB }, { 0xC2, cmdNop }, { 0xC3, cmdNop },
     { 0xD0, NB }, { 0xD1, cmdTextScriptRun },
     { 0xE0, cmdRegParticle }, { 0xE1, cmdParticleFadeIn }, { 0xE2, cmdParticleStop },

@@ -79,18 +79,17 @@ public:
             MsgButtonsNormal();
     }
 
-    // The music, effect and message commands are not part of this build yet.
     bool BgmLoad(int channel, const char* name) override { return bgmLoad(channel, name) != 0; }
     bool BgmPlay(int channel) override { return bgmPlay(channel) != 0; }
     bool BgmStop(int channel) override { return bgmStop(channel) != 0; }
     int BgmFadeIn(int channel, int ms) override { return bgmFadeIn(channel, ms); }
     int BgmFadeOut(int channel, int ms) override { return bgmFadeOut(channel, ms); }
     bool BgmVolume(int channel, int volume) override { return bgmVolume(channel, volume) != 0; }
-    bool SeLoad(int, const char*) override { return tsNotBuilt("seLoad") >= 0; }
+    bool SeLoad(int channel, const char* name) override { return seLoad(channel, name) != 0; }
     bool SePlay(int channel) override { return sePlay(channel) != 0; }
     bool SeStop(int channel) override { return seStop(channel) != 0; }
-    int SeFadeIn(int, int) override { return tsNotBuilt("seFadeIn"); }
-    int SeFadeOut(int, int) override { return tsNotBuilt("seFadeOut"); }
+    int SeFadeIn(int channel, int ms) override { return seFadeIn(channel, ms); }
+    int SeFadeOut(int channel, int ms) override { return seFadeOut(channel, ms); }
 #ifdef ML_HAVE_CMDMSG
     int MsgPutName(const char* name, const char* text) override { return msgPutName(name, text); }
     int MsgPutVoice(const char* voice, const char* speakers, const char* name, const char* text) override

@@ -38,6 +38,10 @@ public:
     virtual bool SetFadeMode(int mode);
     virtual int GetFadeMode();
 
+    // The id of the script's fade task on this channel (nFadeTaskId); the buffer never uses it.
+    int GetScriptFadeId() const { return m_state.nFadeTaskId; }
+    void SetScriptFadeId(int id) { m_state.nFadeTaskId = id; }
+
     const char* GetName() const { return m_state.szName; }
     bool IsMarkedPlaying() const { return m_state.bPlaying != 0; }
 

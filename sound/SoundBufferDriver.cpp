@@ -16,6 +16,7 @@ const SndBufDriver kSilent = {
     FailPlay, FailChannel, FailChannelValue, FailChannel,
     SucceedLoad, SucceedChannel, FailChannel, FailChannel, FailChannelValue,
     SucceedVoiceLoad, Succeed, Fail, Fail, FailValue,
+    FailChannel, FailChannel,
 };
 
 const SndBufDriver* g_pDriver = nullptr;

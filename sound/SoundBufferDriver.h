@@ -22,6 +22,10 @@ struct SndBufDriver {
     int (*VoiceStop)();
     int (*VoiceIsPlaying)();
     int (*VoiceSetVolume)(int volume);
+    // The script's waits: they block until the music stream (at most 5000 ms, then it is stopped)
+    // or the effect has ended.
+    int (*StreamStopWait)(int stream);
+    int (*SEWait)(int channel);
 };
 
 enum { SNDBUF_STREAM_PLAYING = 4 };

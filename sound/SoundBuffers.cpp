@@ -259,6 +259,20 @@ int sebuf_GetStates(CSoundState* states)
     return CopyStates(seBuffers, SNDBUF_SE_CHANNELS, states);
 }
 
+int sebuf_GetFadeTaskId(int channel)
+{
+    CSoundSEBuffer* buffer = Se(channel);
+    return buffer ? buffer->GetScriptFadeId() : SOUND_NO_FADE_TASK;
+}
+
+int sebuf_SetFadeTaskId(int channel, int id)
+{
+    CSoundSEBuffer* buffer = Se(channel);
+    if (buffer)
+        buffer->SetScriptFadeId(id);
+    return Result(buffer != nullptr);
+}
+
 // The voice.
 
 int voicebuf_Create(CArcFile* archive)
@@ -321,4 +335,16 @@ int voicebuf_SetFadeMode(int mode)
 int voicebuf_GetState(CSoundState* state)
 {
     return Result(voiceBuffer && voiceBuffer->GetState(state));
+}
+
+int voicebuf_GetFadeTaskId()
+{
+    return voiceBuffer ? voiceBuffer->GetScriptFadeId() : SOUND_NO_FADE_TASK;
+}
+
+int voicebuf_SetFadeTaskId(int id)
+{
+    if (voiceBuffer)
+        voiceBuffer->SetScriptFadeId(id);
+    return Result(voiceBuffer != nullptr);
 }

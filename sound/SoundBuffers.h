@@ -61,6 +61,9 @@ int sebuf_SetPan(int channel, int pan);
 int sebuf_SetFadeMode(int channel, int mode);
 int sebuf_GetFadeMode(int channel);
 int sebuf_GetStates(CSoundState* states);
+// The script's fade task id kept in the channel's state (-1 for none or a bad channel).
+int sebuf_GetFadeTaskId(int channel);
+int sebuf_SetFadeTaskId(int channel, int id);
 
 // False when the voice buffer exists or cannot be made.
 int voicebuf_Create(CArcFile* archive);
@@ -73,3 +76,5 @@ int voicebuf_SetVolume(int volume);
 int voicebuf_GetVolume();
 int voicebuf_SetFadeMode(int mode);
 int voicebuf_GetState(CSoundState* state);
+int voicebuf_GetFadeTaskId();
+int voicebuf_SetFadeTaskId(int id);

@@ -25,6 +25,7 @@ const SndBufDriver kDriver = {
     StreamPlay, sndStreamStop, sndStreamSetVolume, sndStreamGetState,
     SELoad, sndSEPlay, sndSEStop, sndSEIsPlaying, sndSESetVolume,
     VoiceLoad, sndVoicePlay, sndVoiceStop, sndVoiceIsPlaying, sndVoiceSetVolume,
+    sndStreamStopWait, sndSEWait,
 };
 
 static_assert((int)SNDBUF_STREAM_PLAYING == (int)SND_STREAM_PLAYING, "the playing state of a stream");

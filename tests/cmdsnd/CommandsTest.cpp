@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "script/CmdSound.h"
+#include "script/ScriptDriver.h"
+#include "script/YxVm.h"
 #include "shell/GameState.h"
+#include "shell/Log.h"
+#include "shell/Settings.h"
+#include "shell/TCBList.h"
 #include "soundbuf/BufferFixture.h"
 #include "sound/SoundBuffers.h"
+#include "sound/SoundVolume.h"
 
 namespace {
 
@@ -13,8 +19,30 @@ protected:
     {
         SoundBufferTest::SetUp();
         CreateAll();
+        scriptDriver.m_bRun = 1;
     }
+    void TearDown() override
+    {
+        tcbList.Clear();
+        SoundBufferTest::TearDown();
+    }
+    // One frame of the callback tasks at time ms after the set-up's start.
+    void FrameAt(uint32_t ms)
+    {
+        fakeNow = 1000 + ms;
+        tcbList.Exec();
+    }
+    // An effect loaded and, when asked, playing.
+    void Effect(int channel, bool playing)
+    {
+        ASSERT_EQ(1, seLoad(channel, kArcOnly));
+        if (playing)
+            ASSERT_EQ(1, sePlay(channel));
+    }
+    static bool Alive(int id) { return id > 0 && tcbList.GetState(id) == TCB_RUNNING; }
 };
+
+int Full() { return sndvolScale(127, 127); }
 
 TEST_F(CmdSoundTest, BadArgumentsAreRefusedWithoutTouchingTheDriver)
 {
@@ -82,6 +110,246 @@ TEST_F(CmdSoundTest, CrossFadeFromASilentChannelStartsTheOtherAndFails)
 TEST_F(CmdSoundTest, SeParamSucceeds)
 {
     EXPECT_EQ(1, cmdSeParam(nullptr, 0xB8, 2, nullptr));
+}
+
+TEST_F(CmdSoundTest, MusicLevelsFollowTheTable)
+{
+    struct Case { int level; int result; int volumeAfter; int levelAfter; };
+    const Case cases[] = {
+        { 5, 1, 70, 5 }, { 0, 1, 0, 0 }, { 9, 1, 127, 9 }, { 10, 0, 127, 9 }, { -1, 0, 127, 9 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, bgmSetLevel(c.level)) << c.level;
+        EXPECT_EQ(c.volumeAfter, VolumeBGM) << c.level;
+        EXPECT_EQ(c.levelAfter, bgmGetLevel()) << c.level;
+    }
+    VolumeBGM = 69;
+    EXPECT_EQ(0, bgmGetLevel()) << "a value not in the table";
+    yxArg[0] = -7;
+    EXPECT_EQ(1, cmdBgmGetLevel(nullptr, 0x12, 0, nullptr));
+    EXPECT_EQ(0, yxArg[0]);
+}
+
+TEST_F(CmdSoundTest, ALevelChangeIsHeardAtOnceExceptOnFadingMusic)
+{
+    ASSERT_EQ(1, bgmLoad(0, "a.bgm"));
+    ASSERT_EQ(1, bgmLoad(1, "b.bgm"));
+    ASSERT_EQ(1, bgmPlay(0));
+    ASSERT_EQ(1, bgmVolume(0, 100));
+    ASSERT_NE(-1, bgmFadeIn(1, 5000));
+    fakeDriver.calls.clear();
+    ASSERT_EQ(1, bgmSetLevel(5));
+    EXPECT_TRUE(fakeDriver.Has("StreamSetVolume 0 " + std::to_string(sndvolScale(70, 100))));
+    EXPECT_TRUE(fakeDriver.Matching("StreamSetVolume 1").empty()) << "channel 1 keeps its fade volume";
+}
+
+// The effect fade tasks ramp between silence and the channel's volume on their own clocks, end
+// at their time and leave the channel's fade mode and task id clear.
+TEST_F(CmdSoundTest, EffectFadesRampAndEndOnTheirOwnClocks)
+{
+    Effect(0, false);
+    Effect(1, true);
+    int in = seFadeIn(0, 1000);
+    ASSERT_TRUE(Alive(in));
+    EXPECT_EQ(1, fakeDriver.sePlaying[0]) << "a silent channel starts muted";
+    EXPECT_EQ(0, fakeDriver.seVolume[0]);
+    EXPECT_EQ(in, sebuf_GetFadeTaskId(0));
+    EXPECT_EQ(1, sebuf_GetFadeMode(0));
+    FrameAt(0);
+    EXPECT_EQ(0, fakeDriver.seVolume[0]);
+
+    // A second fade starting later does not move the first one's ramp.
+    FrameAt(500);
+    int out = seFadeOut(1, 1000);
+    ASSERT_TRUE(Alive(out));
+    FrameAt(600);
+    EXPECT_EQ(sndvolRamp(Full(), 1000, 600), fakeDriver.seVolume[0]);
+    FrameAt(1100);
+    EXPECT_EQ(Full() - sndvolRamp(Full(), 1000, 500), fakeDriver.seVolume[1]);
+    EXPECT_FALSE(Alive(in));
+    EXPECT_EQ(Full(), fakeDriver.seVolume[0]);
+    EXPECT_EQ(0, sebuf_GetFadeMode(0));
+    EXPECT_EQ(-1, sebuf_GetFadeTaskId(0));
+    EXPECT_TRUE(Alive(out));
+    FrameAt(1600);
+    EXPECT_FALSE(Alive(out));
+    EXPECT_EQ(0, fakeDriver.seVolume[1]);
+    EXPECT_EQ(0, fakeDriver.sePlaying[1]) << "the faded-out effect is stopped";
+    EXPECT_EQ(-1, sebuf_GetFadeTaskId(1));
+
+}
+
+TEST_F(CmdSoundTest, CrossFadeAndVoiceFadeOut)
+{
+    Effect(2, true);
+    Effect(3, false);
+    int x = seXFade(2, 3, 400);
+    ASSERT_TRUE(Alive(x));
+    EXPECT_EQ(x, sebuf_GetFadeTaskId(2));
+    EXPECT_EQ(x, sebuf_GetFadeTaskId(3));
+    EXPECT_EQ(2, sebuf_GetFadeMode(2));
+    EXPECT_EQ(1, sebuf_GetFadeMode(3));
+    FrameAt(0);
+    FrameAt(100);
+    EXPECT_EQ(Full() - sndvolRamp(Full(), 400, 100), fakeDriver.seVolume[2]);
+    EXPECT_EQ(sndvolRamp(Full(), 400, 100), fakeDriver.seVolume[3]);
+    FrameAt(400);
+    EXPECT_FALSE(Alive(x));
+    EXPECT_EQ(0, fakeDriver.sePlaying[2]);
+    EXPECT_EQ(1, fakeDriver.sePlaying[3]);
+    EXPECT_EQ(Full(), fakeDriver.seVolume[3]);
+    for (int ch : {2, 3}) {
+        EXPECT_EQ(0, sebuf_GetFadeMode(ch));
+        EXPECT_EQ(-1, sebuf_GetFadeTaskId(ch));
+    }
+
+    ASSERT_EQ(1, voicePlay(kArcOnly));
+    VolumeVOICE = 100;
+    EXPECT_EQ(1, voiceFadeOut(200));
+    int v = voicebuf_GetFadeTaskId();
+    ASSERT_TRUE(Alive(v));
+    FrameAt(1000);
+    FrameAt(1100);
+    int top = sndvolScale(100, 127);
+    EXPECT_EQ(top - sndvolRamp(top, 200, 100), fakeDriver.voiceVolume);
+    FrameAt(1200);
+    EXPECT_FALSE(Alive(v));
+    EXPECT_EQ(0, fakeDriver.voicePlaying);
+    EXPECT_EQ(1, voiceFadeOut(200)) << "a silent voice: no task, still success";
+    EXPECT_EQ(-1, voicebuf_GetFadeTaskId());
+}
+
+// A fade ends early in skip mode and when the channel fading out has stopped by itself.
+TEST_F(CmdSoundTest, FadesEndAtOnceInSkipModeOrWhenTheSoundHasEnded)
+{
+    Effect(0, true);
+    int out = seFadeOut(0, 5000);
+    FrameAt(0);
+    fakeDriver.sePlaying[0] = 0;
+    FrameAt(10);
+    EXPECT_FALSE(Alive(out));
+    EXPECT_EQ(0, fakeDriver.seVolume[0]);
+
+    Effect(1, false);
+    int in = seFadeIn(1, 5000);
+    FrameAt(20);
+    gameState.skip = 1;
+    FrameAt(30);
+    EXPECT_FALSE(Alive(in));
+    EXPECT_EQ(Full(), fakeDriver.seVolume[1]);
+    gameState.skip = 0;
+}
+
+// Every later command on the channel ends its fade; a cross-fade is ended for both channels; an id
+// that names some other task (as a save file's may) is left alone.
+TEST_F(CmdSoundTest, LaterCommandsEndTheChannelsFade)
+{
+    struct Case { const char* what; int (*command)(int channel); };
+    const Case cases[] = {
+        { "seVolume", [](int ch) { return seVolume(ch, 50); } },
+        { "seStop", [](int ch) { return seStop(ch); } },
+        { "seLoad", [](int ch) { return seLoad(ch, kArcOnly); } },
+        { "seFadeIn", [](int ch) { return seFadeIn(ch, 100); } },
+        { "seFadeOut", [](int ch) { return seFadeOut(ch, 100); } },
+    };
+    for (const Case& c : cases) {
+        Effect(4, true);
+        Effect(5, true);
+        int x = seXFade(4, 5, 1000);
+        ASSERT_TRUE(Alive(x)) << c.what;
+        c.command(5);
+        EXPECT_FALSE(Alive(x)) << c.what;
+        EXPECT_NE(x, sebuf_GetFadeTaskId(4)) << c.what;
+        EXPECT_NE(x, sebuf_GetFadeTaskId(5)) << c.what;
+        tcbList.Clear();
+    }
+
+    ASSERT_EQ(1, voicePlay(kArcOnly));
+    for (int (*command)() : {+[] { return voiceVolume(10); }, +[] { return voiceStop(); },
+                             +[] { return voicePlay(kArcOnly); }}) {
+        ASSERT_EQ(1, voicePlay(kArcOnly));
+        voiceFadeOut(1000);
+        int v = voicebuf_GetFadeTaskId();
+        ASSERT_TRUE(Alive(v));
+        command();
+        EXPECT_FALSE(Alive(v));
+    }
+
+    int stranger = tcbList.Regist([](int, int*, void*) { return 1; }, nullptr);
+    ASSERT_TRUE(Alive(stranger));
+    sebuf_SetFadeTaskId(6, stranger);
+    voicebuf_SetFadeTaskId(stranger);
+    EXPECT_EQ(1, seVolume(6, 10));
+    EXPECT_EQ(1, voiceVolume(10));
+    EXPECT_TRUE(Alive(stranger));
+    EXPECT_EQ(-1, sebuf_GetFadeTaskId(6));
+}
+
+TEST_F(CmdSoundTest, FadeCommandsRefuseWhatTheyCannotFade)
+{
+    Effect(0, false);
+    fakeDriver.playResult = 0;
+    EXPECT_EQ(-1, seFadeIn(0, 100)) << "the muted start failed";
+    EXPECT_EQ(-1, seXFade(1, 0, 100));
+    fakeDriver.playResult = 1;
+    EXPECT_EQ(-1, seFadeOut(0, 100)) << "nothing plays";
+    EXPECT_EQ(2, sebuf_GetFadeMode(0));
+    EXPECT_EQ(-1, seFadeIn(8, 100));
+    EXPECT_EQ(-1, seXFade(0, 0, 100));
+    EXPECT_EQ(-1, seFadeOut(0, -1));
+    EXPECT_EQ(0, tcbList.GetCount());
+    EXPECT_EQ(0, cmdSeFadeOut(nullptr, 0xB5, 1, nullptr));
+
+    // No free task id: the error log names the command.
+    Effect(1, true);
+    while (tcbList.Regist([](int, int*, void*) { return 1; }, nullptr) >= 0) {
+    }
+    ClearErrorLog();
+    EXPECT_EQ(-1, seFadeOut(1, 100));
+    EXPECT_EQ(-1, seSync(1));
+    EXPECT_EQ(1, scriptDriver.m_bRun);
+    std::string log = ReadFile(ErrorLogPath());
+    EXPECT_NE(std::string::npos, log.find("seFadeOut()")) << log;
+    EXPECT_NE(std::string::npos, log.find("seSync( )")) << log;
+}
+
+// The sync commands stop the script until their task has waited for the end of the sound.
+TEST_F(CmdSoundTest, SyncsHoldTheScriptUntilTheSoundHasEnded)
+{
+    EXPECT_EQ(-1, bgmSync(0)) << "silent music";
+    EXPECT_EQ(-1, seSync(0));
+    EXPECT_EQ(-1, voiceSync());
+    EXPECT_EQ(0, cmdVoiceSync(nullptr, 0x81, 0, nullptr));
+    EXPECT_EQ(1, scriptDriver.m_bRun);
+
+    struct Case { const char* what; bool skip; const char* wait; };
+    for (const Case& c : {Case{"play", false, "StreamStopWait 0"}, Case{"skip", true, nullptr}}) {
+        ASSERT_EQ(1, bgmLoad(0, "a.bgm"));
+        ASSERT_EQ(1, bgmPlay(0));
+        Effect(3, true);
+        gameState.skip = c.skip;
+        fakeDriver.calls.clear();
+        for (int id : {bgmSync(0), seSync(3)}) {
+            ASSERT_TRUE(Alive(id)) << c.what;
+            EXPECT_EQ(0, scriptDriver.m_bRun) << c.what;
+            FrameAt(0);
+            EXPECT_FALSE(Alive(id)) << c.what;
+            EXPECT_EQ(1, scriptDriver.m_bRun) << c.what;
+        }
+        EXPECT_EQ(c.wait != nullptr, fakeDriver.Has("StreamStopWait 0")) << c.what;
+        EXPECT_EQ(c.wait != nullptr, fakeDriver.Has("SEWait 3")) << c.what;
+        gameState.skip = 0;
+    }
+
+    ASSERT_EQ(1, voicePlay(kArcOnly));
+    int v = voiceSync();
+    ASSERT_TRUE(Alive(v));
+    FrameAt(0);
+    EXPECT_EQ(0, scriptDriver.m_bRun) << "the voice still plays";
+    fakeDriver.voicePlaying = 0;
+    FrameAt(20);
+    EXPECT_FALSE(Alive(v));
+    EXPECT_EQ(1, scriptDriver.m_bRun);
 }
 
 } // namespace

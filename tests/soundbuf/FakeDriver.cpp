@@ -123,10 +123,30 @@ int VoiceSetVolume(int volume)
     return 1;
 }
 
+// The waits return at once, as if the sound had just ended.
+int StreamStopWait(int stream)
+{
+    Log("StreamStopWait %d", stream);
+    if (!Stream(stream))
+        return 0;
+    fakeDriver.streamState[stream] = 3;
+    return 1;
+}
+
+int SEWait(int channel)
+{
+    Log("SEWait %d", channel);
+    if (!Channel(channel))
+        return 0;
+    fakeDriver.sePlaying[channel] = 0;
+    return 1;
+}
+
 const SndBufDriver kFake = {
     StreamPlay, StreamStop, StreamSetVolume, StreamGetState,
     SELoad, SEPlay, SEStop, SEIsPlaying, SESetVolume,
     VoiceLoad, VoicePlay, VoiceStop, VoiceIsPlaying, VoiceSetVolume,
+    StreamStopWait, SEWait,
 };
 
 } // namespace
