@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "script/CmdSound.h"
+#include "script/ScrArcWriter.h"
+#include "script/ScriptArchive.h"
 #include "script/ScriptDriver.h"
+#include "script/TextSceneGame.h"
 #include "script/YxVm.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
@@ -329,7 +332,8 @@ TEST_F(CmdSoundTest, SyncsHoldTheScriptUntilTheSoundHasEnded)
         Effect(3, true);
         gameState.skip = c.skip;
         fakeDriver.calls.clear();
-        for (int id : {bgmSync(0), seSync(3)}) {
+        for (int (*sync)() : {+[] { return bgmSync(0); }, +[] { return seSync(3); }}) {
+            int id = sync();
             ASSERT_TRUE(Alive(id)) << c.what;
             EXPECT_EQ(0, scriptDriver.m_bRun) << c.what;
             FrameAt(0);
@@ -350,6 +354,53 @@ TEST_F(CmdSoundTest, SyncsHoldTheScriptUntilTheSoundHasEnded)
     FrameAt(20);
     EXPECT_FALSE(Alive(v));
     EXPECT_EQ(1, scriptDriver.m_bRun);
+}
+
+// A text scene line with columns 16 to 19 (effect channels 0 to 3), the rest empty.
+std::string EffectLine(const char* keyword, const std::vector<std::string>& effects)
+{
+    std::string line = std::string(",") + keyword;
+    for (int column = 2; column < 16; ++column)
+        line += ",";
+    for (const std::string& effect : effects)
+        line += "," + effect;
+    return line + "\n";
+}
+
+// The effect columns of a text scene script play, fade in and fade out named effects through the
+// script's own commands.
+TEST_F(CmdSoundTest, TextSceneEffectColumnsPlayAndFade)
+{
+    const std::string scene = EffectLine("anim", {kArcOnly, std::string("\"fadein=300,") + kArcOnly + "\""}) +
+                              EffectLine("anim", {"fadeout=200", "", "off"});
+    CScrArcWriter writer;
+    writer.Add("scene", scene.data(), (int)scene.size());
+    ASSERT_TRUE(writer.Write("SCR.ARC"));
+    std::string memory(scrarcGetDirSize("SCR.ARC"), '\0');
+    ScrArchive* archive = scrarcOpen("SCR.ARC", &memory[0], (int)memory.size());
+    ASSERT_NE(archive, nullptr);
+    CTextScript* script = tsCreateGameScript(archive, "scene", nullptr);
+
+    Effect(2, true);
+    EXPECT_EQ(TS_RUN_GOES_ON, script->Run());
+    EXPECT_TRUE(fakeDriver.Has("SEPlay 0"));
+    EXPECT_TRUE(fakeDriver.Has("SEPlay 1")) << "started muted for its fade-in";
+    int in = sebuf_GetFadeTaskId(1);
+    EXPECT_TRUE(Alive(in));
+    EXPECT_EQ(0, fakeDriver.seVolume[1]);
+
+    script->Run();
+    int out = sebuf_GetFadeTaskId(0);
+    EXPECT_TRUE(Alive(out));
+    EXPECT_EQ(0, fakeDriver.sePlaying[2]) << "off stops channel 2";
+    FrameAt(0);
+    FrameAt(300);
+    EXPECT_FALSE(Alive(in));
+    EXPECT_FALSE(Alive(out));
+    EXPECT_EQ(0, fakeDriver.sePlaying[0]);
+    EXPECT_EQ(1, fakeDriver.sePlaying[1]);
+    delete script;
+    scrarcClose(archive);
 }
 
 } // namespace

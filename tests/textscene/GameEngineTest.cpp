@@ -52,7 +52,7 @@ TEST(GameEngine, MissingRoutinesFailWithTheirLineAndTheScriptGoesOn)
     EXPECT_EQ(gameState.saveAllowed, 0);        // the real save switch
     const std::string log = ErrorLogText();
     EXPECT_EQ(log.find("msgPutName は未実装です。"), std::string::npos) << log;   // the message command is built
-    EXPECT_NE(log.find("seLoad は未実装です。"), std::string::npos) << log;
+    EXPECT_EQ(log.find("seLoad は未実装です。"), std::string::npos) << log;      // the effect column too
     scrarcClose(archive);
     tcbList.Clear();
 }
