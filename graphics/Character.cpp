@@ -9,6 +9,7 @@
 #include "graphics/Background.h"
 #include "graphics/Layer.h"
 #include "graphics/Sprite.h"
+#include "shell/PathUtil.h"
 
 CCharacter::CCharacter()
     : m_bLoaded(0), m_bAttached(0), m_nOption(1), m_nX(0), m_nY(0), m_nBaseX(0), m_nBaseY(0), m_pLayer(nullptr),
@@ -53,7 +54,8 @@ CAnimSprite* LoadPart(CArcFile* archive, const char* folder, const char* picture
 
 int CCharacter::Load(CArcFile* archive, const char* name)
 {
-    if (!name || strlen(name) >= SLOT_NAME_SIZE)
+    // The name becomes a folder and a file name: it must stay inside the data folders.
+    if (!name || strlen(name) >= SLOT_NAME_SIZE || !pathNameSafe(name))
         return 0;
     if (m_bLoaded)
         Unload();

@@ -7,35 +7,13 @@
 
 static const char kDataFolder[] = ".\\data\\";
 
-static bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-// True when the name holds a ".." component (Shift-JIS second bytes are stepped over).
-static bool hasParentComponent(const char* name)
-{
-    const char* component = name;
-    for (const char* p = name;; ++p) {
-        if (*p == '\0' || isSeparator(*p)) {
-            if (p - component == 2 && component[0] == '.' && component[1] == '.')
-                return true;
-            if (*p == '\0')
-                return false;
-            component = p + 1;
-        } else if (sjisIsLeadByte((unsigned char)*p) && p[1] != '\0') {
-            ++p;
-        }
-    }
-}
-
 PictureNameResult picOverridePath(const char* name, char* out, size_t outSize)
 {
     if (!name || !out || outSize == 0)
         return PICNAME_UNSAFE;
     out[0] = '\0';
     // Names reach here from scripts and save files: only relative names inside the game folder.
-    if (isSeparator(name[0]) || (name[0] != '\0' && name[1] == ':') || hasParentComponent(name))
+    if (!pathNameSafe(name))
         return PICNAME_UNSAFE;
     size_t need = strlen(kDataFolder) + strlen(name) + 1;
     if (need > outSize || need > PICTURE_PATH_SIZE)

@@ -342,12 +342,21 @@ int particleScaleCount(int count)
     return count * kPercent[level] / 100;
 }
 
-int particleSetup(int count, const char* image, int blend, const ParticleEmitter records[2])
+namespace {
+
+// The records give only the emitters' parameters: whatever handles or state they carry belong to
+// another run and are dropped.
+int SetupScaled(int scaled, const char* image, int blend, const ParticleEmitter records[2])
 {
-    if (!image || strlen(image) >= SLOT_NAME_SIZE || count < 0 || count > PARTICLE_MAX_COUNT)
+    if (!image || strlen(image) >= SLOT_NAME_SIZE || scaled < 0 || scaled > PARTICLE_MAX_COUNT)
         return 0;
-    int scaled = particleScaleCount(count);
     ParticleEmitter r[2] = { records[0], records[1] };
+    for (ParticleEmitter& e : r) {
+        e.active = 0;
+        e.state = 0;
+        e.particles = e.texture = 0;
+        e.fadeStarted = 0;
+    }
     r[0].count = scaled * 70 / 100;
     r[1].count = scaled * 30 / 100;
     for (ParticleEmitter& e : r) {
@@ -357,7 +366,8 @@ int particleSetup(int count, const char* image, int blend, const ParticleEmitter
     gameState.particleSet = 1;
     gameState.particleCount = scaled;
     gameState.particleBlend = blend;
-    strcpy(gameState.particleImage, image);
+    // A load passes the game state's own name.
+    memmove(gameState.particleImage, image, strlen(image) + 1);
     if (DrawMode == 1) {
         // Nothing is drawn in the 2D emulation mode; the records only travel in the save files.
         particleCleanup();
@@ -374,6 +384,20 @@ int particleSetup(int count, const char* image, int blend, const ParticleEmitter
         return 0;
     }
     return 1;
+}
+
+} // namespace
+
+int particleSetup(int count, const char* image, int blend, const ParticleEmitter records[2])
+{
+    if (count < 0 || count > PARTICLE_MAX_COUNT)
+        return 0;
+    return SetupScaled(particleScaleCount(count), image, blend, records);
+}
+
+int particleRestore(int scaledCount, const char* image, int blend, const ParticleEmitter records[2])
+{
+    return SetupScaled(scaledCount, image, blend, records);
 }
 
 int particleShow(uint32_t time)

@@ -32,6 +32,8 @@ int chLoadAt(int slot, const char* name, int x, int order);
 // The particle count after the Particle setting (0 keeps it, 1 75 %, 2 50 %, 3 25 %).
 int particleScaleCount(int count);
 int particleSetup(int count, const char* image, int blend, const ParticleEmitter records[2]);
+// The same for a load: the stored count was scaled when it was set up, so it is taken as it is.
+int particleRestore(int scaledCount, const char* image, int blend, const ParticleEmitter records[2]);
 int particleShow(uint32_t time);
 int particleStop(uint32_t time);
 bool regParticle(int count, int blend, const char* image, const ParticleEmitter records[2]);

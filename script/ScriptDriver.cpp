@@ -8,6 +8,7 @@
 #include "script/TextSceneDriver.h"
 #include "script/TextScript.h"
 #include "shell/Log.h"
+#include "shell/PathUtil.h"
 
 #ifdef ML_HAVE_EXTRADATA
 #include "ui/ExtraData.h"
@@ -294,14 +295,5 @@ bool scriptStringArg(YxContext* machine, int count, int i, char* dst, int size)
 
 bool scriptNameSafe(const char* name)
 {
-    if (!name || !name[0] || name[0] == '\\' || name[0] == '/' || strchr(name, ':'))
-        return false;
-    for (const char* part = name;;) {
-        size_t len = strcspn(part, "\\/");
-        if (len == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (part[len] == 0)
-            return true;
-        part += len + 1;
-    }
+    return pathNameSafe(name);
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "script/Tokenizer.h"
+#include "shell/PathUtil.h"
 
 bool tsEqualNoCase(const char* a, const char* b)
 {
@@ -55,12 +56,9 @@ bool tsParseInt(const char* text, int32_t* value)
 
 bool tsNameIsSafe(const char* name)
 {
-    if (!name || !*name)
+    if (!pathNameSafe(name))
         return false;
-    if (name[0] == '\\' || name[0] == '/')
-        return false;
-    if (isalpha((unsigned char)name[0]) && name[1] == ':')
-        return false;
+    // Stricter for the scene scripts' own names: no ".." anywhere, no control bytes.
     if (strstr(name, ".."))
         return false;
     for (const unsigned char* p = (const unsigned char*)name; *p; ++p) {

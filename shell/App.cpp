@@ -26,6 +26,7 @@
 #include "script/CmdTable.h"
 #include "ui/ObjWnd.h"
 #include "ui/SaveFile.h"
+#include "ui/SaveWindow.h"
 #include "ui/ScreenShot.h"
 #include "ui/MessageSkip.h"
 #include "ui/BitmapFont.h"
@@ -109,7 +110,8 @@ void CleanupSteps()
     CleanupBrowser();
     Step("背景アニメーションフレームデータを破棄しています。");
     gani_Free();
-    // 5: the save list is released here.
+    Step("セーブファイルリストを破棄しています。");
+    savelistClear();
     Step("メッセージスキップデータを保存しています。");
     if (!msgSkip.Save(kMessageSkipFile))
         DeviceMessageBox(kTextMessageSkipSave, MB_ICONERROR);

@@ -16,6 +16,10 @@
 #include "shell/MsgBox.h"
 #include "shell/PathUtil.h"
 #include "shell/Settings.h"
+#include "script/ScriptDriver.h"
+#include "script/YxVm.h"
+#include "ui/SaveData.h"
+#include "ui/SystemData.h"
 
 #include <shellapi.h>
 #include <stdio.h>
@@ -39,6 +43,15 @@ const char kTextModeSwitchFailed[] = "画面モードの切り替えに失敗し
 const char kTextModeRestoreFailed[] = "画面モードの復旧に失敗しました。";
 const char kTextRecoverFailed[] = "アプリケーションの復旧に失敗しました。";
 const char kTextBrowserFailed[] = "ウェブブラウザの表示に失敗しました。";
+const char kTextLoadFailed[] = "ロード処理に失敗しました。";
+const char kTextLoadBroken[] = "ロード処理中に復旧不可能なエラーが発生しました。";
+const char kScriptArchive[] = "./Data/SCR.ARC";
+const char kStartLabel[] = "main";
+enum {
+    kVarStartKind = 701,     // how the script was started: 1 after a load, 2 after a return to title
+    kStartAfterLoad = 1,
+    kStartAfterTitle = 2,
+};
 const char kSettingsProgram[] = "sysconfig.exe";
 const char kSettingsRunParameters[] = "sysconfig.exe -RUN";
 
@@ -177,6 +190,33 @@ void OnReturnTitleCommand(HWND window)
         DeviceMessageBox(kTextReturnTitleFailed, MB_ICONERROR);
         DestroyWindow(window);
     }
+}
+
+// The load window's request: the folder stays here, the posted message names only the slot.
+char loadFolder[SAVE_PATH_SIZE];
+int loadSlot = -1;   // -1: no request pending
+
+void OnLoadMessage(HWND window, LPARAM lParam)
+{
+    // Only the request the load window made is carried out, once.
+    if (loadSlot < 0 || lParam != loadSlot)
+        return;
+    int slot = loadSlot;
+    loadSlot = -1;
+    char path[SAVE_PATH_SIZE];
+    int result = savedataSlotPath(loadFolder, slot, path, sizeof path) ? savedataLoad(path)
+                                                                        : SAVEDATA_LOAD_FAILED;
+    if (result == SAVEDATA_LOAD_FAILED) {
+        DeviceMessageBox(kTextLoadFailed, MB_ICONERROR);
+        return;
+    }
+    if (result == SAVEDATA_LOAD_BROKEN) {
+        DeviceMessageBox(kTextLoadBroken, MB_ICONERROR);
+        DestroyWindow(window);
+        return;
+    }
+    // The script learns that it runs on after a load; a refused file leaves it as it was.
+    yxVar[kVarStartKind] = kStartAfterLoad;
 }
 
 LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -363,8 +403,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         UpdateMenuForMode();
         return 0;
     case WM_APP_LOAD:
-        // A load request of the load window is read here. It carries only the slot; the folder
-        // stays with the shell, so no other process can hand the game a pointer.
+        OnLoadMessage(window, lParam);
         return 0;
     case WM_APP_MOVIE:
         if (gameState.mode == GAMEMODE_MOVIE && movieManager) {
@@ -525,10 +564,29 @@ bool ChangeScreenMode()
     return done;
 }
 
+bool RequestLoad(const char* folderPath, int slot)
+{
+    if (!folderPath || slot < 0 || slot >= SAVE_SLOT_COUNT || strlen(folderPath) >= sizeof loadFolder)
+        return false;
+    strcpy(loadFolder, folderPath);
+    loadSlot = slot;
+    return PostMessageA(mainWnd, WM_APP_LOAD, 0, slot) != 0;
+}
+
 bool ReturnToTitle()
 {
-    // The game reset, the system flags of save\system.dat and the script driver's restart at
-    // "main" (variable 701 = 2) come here.
+    // Frames do not run while the browser is shown: the title would never come.
+    if (displayDevice && displayDevice->m_bBrowser)
+        CloseBrowser();
+    // The flags on disk join the running game's, and the driver's close writes them back before
+    // anything of the game is torn down (a text scene script's close touches the game state).
+    sysdataMerge(kSystemDataFile);
+    scriptDriver.Reset();
+    if (!GameReset())
+        return false;
+    if (!scriptDriver.Open(kScriptArchive, kStartLabel, nullptr, 0))
+        return false;
+    yxVar[kVarStartKind] = kStartAfterTitle;
     return true;
 }
 

@@ -31,6 +31,9 @@ int OnActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool ChangeScreenMode();
 bool ReturnToTitle();
+// The load window's request to load slot 0-19 of the folder: kept here and posted as
+// WM_APP_LOAD with only the slot; false when it cannot be made.
+bool RequestLoad(const char* folderPath, int slot);
 
 void MsgButtonsNormal();
 void MsgButtonsLock();

@@ -42,13 +42,18 @@ int AppMessageBox(HWND owner, const char* text, UINT type)
 
 int DeviceMessageBox(const char* text, UINT type)
 {
+    return DeviceMessageBoxTitled(text, caption, type);
+}
+
+int DeviceMessageBoxTitled(const char* text, const char* title, UINT type)
+{
     int answer;
     if (TakeQueued(text, &answer))
         return answer;
-    if (!displayDevice)
-        return AppMessageBox(mainWnd, text, type);
     ++shownCount;
-    return displayDevice->MessageBox(text, caption, type);
+    if (!displayDevice)
+        return MessageBoxA(mainWnd, text, title, type);
+    return displayDevice->MessageBox(text, title, type);
 }
 
 INT_PTR DeviceDialogBox(int templateId, DLGPROC proc)

@@ -10,6 +10,8 @@ int AppMessageBox(HWND owner, const char* text, UINT type);
 // A box of the running game: through the display device once it exists, else MessageBoxA
 // owned by the main window.
 int DeviceMessageBox(const char* text, UINT type);
+// The same with a title of its own (the few boxes that do not carry the caption).
+int DeviceMessageBoxTitled(const char* text, const char* title, UINT type);
 
 // A modal dialog of the program's resources, through the display device once it exists.
 INT_PTR DeviceDialogBox(int templateId, DLGPROC proc);

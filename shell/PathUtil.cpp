@@ -15,6 +15,24 @@ static const char* NextChar(const char* p)
     return p + 1;
 }
 
+bool pathNameSafe(const char* name)
+{
+    if (!name || !*name || *name == '\\' || *name == '/')
+        return false;
+    const char* component = name;
+    for (const char* p = name;; p = NextChar(p)) {
+        if (*p == '\0' || *p == '\\' || *p == '/') {
+            if (p - component == 2 && component[0] == '.' && component[1] == '.')
+                return false;
+            if (*p == '\0')
+                return true;
+            component = p + 1;
+        } else if (*p == ':') {
+            return false;   // a drive, or a stream of a file
+        }
+    }
+}
+
 int CutExtension(char* text)
 {
     if (!text)

@@ -26,5 +26,10 @@ bool ProgramDirFits(const char* dir);
 // Offset that centres a span of size inside a span of screen (halved by an arithmetic shift).
 int CenterOffset(int screen, int size);
 
+// A name that reaches a file path from a script or a save file: not empty, relative (no drive,
+// no leading separator, no ':' at all) and without a ".." component, so it stays inside the
+// folder it is looked up in. Every loader by name asks this one rule.
+bool pathNameSafe(const char* name);
+
 // Cuts the text to at most maxBytes bytes without splitting a two-byte character.
 void sjisCut(char* text, size_t maxBytes);

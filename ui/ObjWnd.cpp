@@ -604,17 +604,20 @@ CObjWnd* objwndCreatePart(const WddRecord* record)
     return nullptr;
 }
 
-int objwndCreate(CArcFile* archive, const char* fileName)
+namespace {
+
+// The whole tree of the file, not registered; null when any part fails.
+CObjWnd* BuildTree(CArcFile* archive, const char* fileName)
 {
     std::vector<WddRecord> records;
     if (!objwndReadWdd(archive, fileName, &records) || records.empty())
-        return -1;
+        return nullptr;
     CObjWnd* root = objwndCreatePart(&records[0]);
     if (!root)
-        return -1;
+        return nullptr;
     if (!root->Load(archive, &records[0])) {
         delete root;
-        return -1;
+        return nullptr;
     }
     for (size_t i = 1; i < records.size(); ++i) {
         const WddRecord& r = records[i];
@@ -623,29 +626,45 @@ int objwndCreate(CArcFile* archive, const char* fileName)
         if (!parent) {
             delete part;
             delete root;
-            return -1;
+            return nullptr;
         }
         part->SetParent(parent);
         parent->AddChild(part);
     }
-    int id = root->m_nId;
-    if (id == -1) {
+    if (root->m_nId == -1) {
         delete root;
-        return -1;
+        return nullptr;
     }
+    return root;
+}
+
+// The definition file of a table window ("<name>\\<name>.wdd"); false when it does not fit.
+bool WindowFile(int windowId, char* file, size_t size)
+{
+    const char* name = objwndGetName(windowId);
+    if (!name)
+        return false;
+    int n = strchr(name, '\\') ? snprintf(file, size, "%s.wdd", name)
+                               : snprintf(file, size, "%s\\%s.wdd", name, name);
+    return n >= 0 && n < (int)size;
+}
+
+} // namespace
+
+int objwndCreate(CArcFile* archive, const char* fileName)
+{
+    CObjWnd* root = BuildTree(archive, fileName);
+    if (!root)
+        return -1;
+    int id = root->m_nId;
     objwndRegist(id, root);
     return id;
 }
 
 int objwndLoad(CArcFile* archive, int windowId)
 {
-    const char* name = objwndGetName(windowId);
-    if (!name)
-        return 0;
     char file[kPathSize];
-    int n = strchr(name, '\\') ? snprintf(file, sizeof file, "%s.wdd", name)
-                               : snprintf(file, sizeof file, "%s\\%s.wdd", name, name);
-    if (n < 0 || n >= (int)sizeof file)
+    if (!WindowFile(windowId, file, sizeof file))
         return 0;
     int id = objwndCreate(archive, file);
     return id == -1 ? 0 : id;
@@ -653,14 +672,20 @@ int objwndLoad(CArcFile* archive, int windowId)
 
 CObjWnd* objwndLoadAs(CArcFile* archive, int windowId)
 {
-    int id = objwndLoad(archive, windowId);
-    if (id == 0)
+    char file[kPathSize];
+    if (!WindowFile(windowId, file, sizeof file))
         return nullptr;
-    if (id != windowId) {
-        objwndDestroy(id);
+    CObjWnd* root = BuildTree(archive, file);
+    if (!root)
+        return nullptr;
+    // A damaged file's root may claim another window's id, and a window of this id may still be
+    // open: registering would push a live window out of the registry while it stays on its layer.
+    if (root->m_nId != windowId || objwndGet(windowId)) {
+        delete root;
         return nullptr;
     }
-    return objwndGet(id);
+    objwndRegist(windowId, root);
+    return root;
 }
 
 void objwndRegist(int id, CObjWnd* root)

@@ -119,7 +119,7 @@ extern std::map<int, CObjWnd*> objwndMap;
 // The window id, or 0 when the window cannot be loaded.
 int objwndLoad(CArcFile* archive, int windowId);
 // objwndLoad for a caller that reaches the window by its table id: the root, or null (and
-// nothing registered) when the file's root carries another id.
+// nothing registered) when the file's root carries another id or that id is already registered.
 CObjWnd* objwndLoadAs(CArcFile* archive, int windowId);
 // The root's id, or -1; nothing stays registered on failure.
 int objwndCreate(CArcFile* archive, const char* fileName);

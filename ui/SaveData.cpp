@@ -31,13 +31,15 @@ ParticleEmitter savedParticles[2];   // the stored emitters, for the particle se
 const char kStartLabel[] = "main";
 int ScriptSaveState(void* block);
 bool ScriptRestart(const void* block, int size);
+void ScriptRetire() { scriptDriver.Reset(); }
 bool LogWrite(FILE* fp) { return msgLog.Write(fp); }
 bool LogRead(FILE* fp) { return msgLog.Read(fp); }
 void RestoreEffects(const GameState* state);
 
 } // namespace
 
-SaveDataHooks savedataHooks = { ScriptSaveState, ScriptRestart, LogWrite, LogRead, nullptr, RestoreEffects };
+SaveDataHooks savedataHooks = { ScriptSaveState, ScriptRestart, ScriptRetire, LogWrite, LogRead, nullptr,
+                                RestoreEffects };
 
 namespace {
 
@@ -46,7 +48,7 @@ const char kSaveMagic[4] = { 'S', 'A', 'V', 'E' };
 
 bool Write(FILE* fp, const void* p, size_t n)
 {
-    return fwrite(p, 1, n, fp) == n;
+    return savefileWrite(fp, p, n);
 }
 
 int ScriptSaveState(void* block)
@@ -64,8 +66,9 @@ void RestoreEffects(const GameState* state)
 {
     if (state->animName[0])
         SubGrpAnimRegist(state->animName, state->animLoop);
+    // The stored count is already scaled by the Particle setting.
     if (state->particleSet == 1 &&
-        particleSetup(state->particleCount, state->particleImage, state->particleBlend, savedParticles) &&
+        particleRestore(state->particleCount, state->particleImage, state->particleBlend, savedParticles) &&
         state->particleShown == 1)
         particleShow(0);
 }
@@ -242,10 +245,13 @@ bool Restore(const SaveContents& contents)
     savedParticles[1] = image.particles[1];
     if (savedataHooks.restoreEffects)
         savedataHooks.restoreEffects(&gameState);
-    sysdataMerge(kSystemDataFile);
     if (savedataHooks.scriptRestart &&
         !savedataHooks.scriptRestart(contents.script.data(), (int)contents.script.size()))
         return false;
+    // The resume block brought the save's own system flags back; the flags gained since that
+    // save are in the file and are merged over them, then kept.
+    if (sysdataMerge(kSystemDataFile))
+        sysdataSave(kSystemDataFile);
     return true;
 }
 
@@ -324,8 +330,7 @@ int savedataSave(const char* path, const char* title)
     bool written = false;
     if (FILE* fp = savedataCreate(path, title)) {
         written = WriteAll(fp);
-        // The close flushes the last bytes: a full disk shows here.
-        written = fclose(fp) == 0 && written;
+        written = savefileClose(fp) && written;
     }
     if (written) {
         DeleteFileA(backup);
@@ -398,6 +403,10 @@ int savedataLoad(const char* path)
         ErrorLog(kLogReadFailed, path, savefileErrorText(SAVE_ERR_LOG));
         return SAVEDATA_LOAD_FAILED;
     }
+    // The flags on disk join the running game's before the driver's close writes them back.
+    sysdataMerge(kSystemDataFile);
+    if (savedataHooks.scriptRetire)
+        savedataHooks.scriptRetire();
     if (!GameReset() || !Restore(contents))
         return SAVEDATA_LOAD_BROKEN;
     stateReloaded = 1;

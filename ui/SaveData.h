@@ -16,6 +16,9 @@ struct SaveDataHooks {
     int (*scriptSaveState)(void* block);
     // Reset the script driver and open it at "main" on the block (null: a fresh start).
     bool (*scriptRestart)(const void* block, int size);
+    // Close the running script (a text scene script with it) before the game state is replaced,
+    // so that nothing it tears down touches the restored state.
+    void (*scriptRetire)();
     bool (*logWrite)(FILE* fp);
     bool (*logRead)(FILE* fp);
     // Take the eight choice sprites off layer 3 (installed by the set-up that makes them).

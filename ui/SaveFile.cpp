@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "shell/PathUtil.h"
+
 namespace {
 
 const char kSaveMagic[4] = { 'S', 'A', 'V', 'E' };
@@ -65,7 +67,15 @@ bool SkipString(const uint8_t* data, size_t size, size_t* pos)
 
 bool Write(FILE* fp, const void* p, size_t n)
 {
-    return n == 0 || fwrite(p, 1, n, fp) == n;
+    return n == 0 || savefileWrite(fp, p, n);
+}
+
+// True when the seam says this step fails.
+bool SeamFails()
+{
+    if (savefileFailStep <= 0)
+        return false;
+    return --savefileFailStep == 0;
 }
 
 // Shift-JIS-aware: the index just past the last path separator.
@@ -103,7 +113,57 @@ bool SoundStatesValid(const SaveImage& image)
     return true;
 }
 
+bool NameUsable(const char* name)
+{
+    return !name[0] || pathNameSafe(name);
+}
+
+// After SanitizeImage: every name field ends in a NUL.
+bool NamesUsable(const SaveImage& image)
+{
+    for (const CharRecord& c : image.chars)
+        if (!NameUsable(c.base.name))
+            return false;
+    for (const BgRecord& b : image.bgs)
+        if (!NameUsable(b.name))
+            return false;
+    for (int i = 0; i < SAVE_CHANNELS; ++i)
+        if (!NameUsable(image.se[i].szName) || !NameUsable(image.bgm[i].szName))
+            return false;
+    for (const ParticleEmitter& p : image.particles)
+        if (!NameUsable(p.textureName))
+            return false;
+    return NameUsable(image.state.animName) && NameUsable(image.state.particleImage);
+}
+
+bool OrderValid(const int32_t order[9])
+{
+    bool seen[9] = {};
+    for (int i = 0; i < 9; ++i) {
+        if (order[i] < 0 || order[i] >= 9 || seen[order[i]])
+            return false;
+        seen[order[i]] = true;
+    }
+    return true;
+}
+
 } // namespace
+
+int savefileFailStep = 0;
+
+bool savefileWrite(FILE* fp, const void* p, size_t n)
+{
+    if (SeamFails())
+        return false;
+    return fwrite(p, 1, n, fp) == n;
+}
+
+bool savefileClose(FILE* fp)
+{
+    bool failed = SeamFails();
+    // The close flushes the last bytes: a full disk shows here.
+    return fclose(fp) == 0 && !failed;
+}
 
 bool savefileCheckLog(const uint8_t* data, size_t size)
 {
@@ -154,6 +214,10 @@ SaveError savefileParse(const uint8_t* data, size_t size, SaveContents* out)
     if (!savefileCheckLog(data + logOffset, size - logOffset))
         return SAVE_ERR_LOG;
     SanitizeImage(&image);
+    if (!NamesUsable(image))
+        return SAVE_ERR_NAME;
+    if (!OrderValid(image.charOrder))
+        return SAVE_ERR_ORDER;
     try {
         out->script.assign(block, block + n);
     } catch (const std::bad_alloc&) {
@@ -199,6 +263,8 @@ const char* savefileErrorText(SaveError error)
     case SAVE_ERR_SOUND: return "damaged sound channel state";
     case SAVE_ERR_MEMORY: return "out of memory";
     case SAVE_ERR_TOOBIG: return "too large";
+    case SAVE_ERR_NAME: return "a name outside the game's folders";
+    case SAVE_ERR_ORDER: return "damaged draw order";
     }
     return "?";
 }

@@ -92,11 +92,15 @@ enum SaveError {
     SAVE_ERR_SOUND,     // a sound channel's state is no valid record
     SAVE_ERR_MEMORY,
     SAVE_ERR_TOOBIG,
+    SAVE_ERR_NAME,      // a picture, sound or effect name that would leave its folder
+    SAVE_ERR_ORDER,     // the characters' draw order is not the nine slots once each
 };
 
 // Checks a whole file held in memory and fills out; out is untouched on failure. The sound
 // states must be valid records; every other name field is forced to end in a NUL, the game state
-// goes through gameStateSanitize and the particle handle words are cleared.
+// goes through gameStateSanitize and the particle handle words are cleared. Every name that the
+// load turns into a path must pass pathNameSafe (empty names are no names), and the draw order
+// must hold each character slot once.
 SaveError savefileParse(const uint8_t* data, size_t size, SaveContents* out);
 // Reads the whole stream (at most SAVE_MAX_FILE bytes) and parses it.
 SaveError savefileReadStream(FILE* fp, SaveContents* out);
@@ -105,6 +109,13 @@ const char* savefileErrorText(SaveError error);
 // True when the bytes are a complete "MLOG" block: magic, version 1, every module's 32 name
 // bytes and entry count and every length-prefixed string inside the block.
 bool savefileCheckLog(const uint8_t* data, size_t size);
+
+// Every write of a save file and its final close go through these two. savefileFailStep is a
+// test seam: when it is n > 0, the n-th write or close from then on fails (a close still closes)
+// and the seam switches itself off.
+extern int savefileFailStep;
+bool savefileWrite(FILE* fp, const void* p, size_t n);
+bool savefileClose(FILE* fp);
 
 // The fixed part as written: the header, time and title are the caller's.
 bool savefileWriteImage(FILE* fp, const SaveImage& image);

@@ -48,9 +48,12 @@ bool sysdataSave(const char* path)
     return rawvarWrite(path, yxVar + SYSDATA_FIRST, SYSDATA_COUNT);
 }
 
-void sysdataMerge(const char* path)
+bool sysdataMerge(const char* path)
 {
-    rawvarRead(path, yxVar + SYSDATA_SCRATCH, SYSDATA_COUNT);
+    // Without the file 8000-9999 hold the script's own values: nothing to merge.
+    if (!rawvarRead(path, yxVar + SYSDATA_SCRATCH, SYSDATA_COUNT))
+        return false;
     for (int k = 0; k < SYSDATA_COUNT; ++k)
         yxVar[SYSDATA_FIRST + k] = (int16_t)(yxVar[SYSDATA_FIRST + k] | yxVar[SYSDATA_SCRATCH + k]);
+    return true;
 }

@@ -21,6 +21,6 @@ bool rawvarWrite(const char* path, const int16_t* src, int count);
 
 // Script variables 6000-7999 written to the file.
 bool sysdataSave(const char* path);
-// The file read into 8000-9999 (left as they were when it is missing or short), then each OR-ed
-// into the variable 2000 places lower.
-void sysdataMerge(const char* path);
+// The file read into 8000-9999, then each OR-ed into the variable 2000 places lower. False, and
+// nothing changed, when the file is missing or short.
+bool sysdataMerge(const char* path);

@@ -24,6 +24,7 @@ if(WIN32)
     ${_d}/Popup.cpp
     ${_d}/MsgRedraw.cpp
     ${_d}/SaveData.cpp
+    ${_d}/SaveWindow.cpp
   )
   # A load restores the background animation and the particles through the script's commands.
   list(APPEND ML_UI_LIBS ml_graphics ml_shell $<TARGET_NAME_IF_EXISTS:ml_script> gdi32 user32)

@@ -127,3 +127,31 @@ TEST(PathUtil, LeadBytes)
     EXPECT_TRUE(sjisIsLeadByte(0xFC));
     EXPECT_FALSE(sjisIsLeadByte(0xFD));
 }
+
+TEST(PathUtil, NamesFromScriptsAndSavesStayInsideTheirFolder)
+{
+    struct Case { const char* name; bool safe; };
+    const Case cases[] = {
+        { "bg.png", true },
+        { "chara\\a", true },
+        { ".\\bgm\\song.bgm", true },
+        { "...\\x", true },
+        { "a..b\\..c", true },
+        { "ソ..\\x", true },          // 83 5C: the second byte is no separator, "ソ.." no parent
+        { "ソ\\..\\x", false },
+        { nullptr, false },
+        { "", false },
+        { "\\abs.png", false },
+        { "/abs.png", false },
+        { "C:\\x.png", false },
+        { "C:x.png", false },
+        { "a.png:stream", false },
+        { "..", false },
+        { "..\\x.png", false },
+        { "a\\..\\..\\b", false },
+        { "a/../b", false },
+        { "a\\..", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.safe, pathNameSafe(c.name)) << (c.name ? c.name : "(null)");
+}

@@ -52,6 +52,17 @@ TEST_F(ObjWnd, OneRecordWindowByItsTableName)
     objwndDestroy(555);
     EXPECT_EQ(nullptr, objwndLoadAs(nullptr, 102));
     EXPECT_TRUE(objwndMap.empty());
+
+    // A root claiming a live window's id, or a window opened twice, leaves the live one alone.
+    uiWriteWdd("win_message\\win_message.wdd", { uiPart(100, 1, 0, 0, 0) });
+    CObjWnd* message = objwndLoadAs(nullptr, 100);
+    ASSERT_NE(nullptr, message);
+    uiWriteWdd("win_popup\\win_popup.wdd", { uiPart(100, 1, 0, 0, 0) });
+    EXPECT_EQ(nullptr, objwndLoadAs(nullptr, 102));
+    EXPECT_EQ(nullptr, objwndLoadAs(nullptr, 100));
+    EXPECT_EQ(message, objwndGet(100));
+    EXPECT_EQ(1u, objwndMap.size());
+    objwndDestroy(100);
 }
 
 TEST_F(ObjWnd, TreePositionsFollowOriginsAndMoves)

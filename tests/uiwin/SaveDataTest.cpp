@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ParticleScene.h"
 #include "graphics/SlotBuffers.h"
 #include "graphics/Sprite.h"
+#include "script/CmdPicture.h"
 #include "script/YxVm.h"
 #include "shell/ArcFile.h"
 #include "shell/App.h"
@@ -22,7 +24,9 @@ namespace {
 
 std::vector<uint8_t> savedBlock;      // what the fake script driver gives
 std::vector<uint8_t> restartedBlock;  // what it was restarted with
+std::vector<int16_t> savedFlags;      // the system variables the fake resume block holds
 int restarts = 0;
+int retires = 0;
 int logReads = 0;
 bool scriptFails = false;
 
@@ -30,8 +34,10 @@ int FakeSaveState(void* block)
 {
     if (scriptFails)
         return 0;
-    if (block)
+    if (block) {
         memcpy(block, savedBlock.data(), savedBlock.size());
+        savedFlags.assign(yxVar + SYSDATA_FIRST, yxVar + SYSDATA_FIRST + SYSDATA_COUNT);
+    }
     return (int)savedBlock.size();
 }
 
@@ -39,13 +45,25 @@ bool FakeRestart(const void* block, int size)
 {
     ++restarts;
     restartedBlock.assign((const uint8_t*)block, (const uint8_t*)block + size);
+    // The resume block brings every variable back, the system flags with them.
+    if (!savedFlags.empty())
+        memcpy(yxVar + SYSDATA_FIRST, savedFlags.data(), SYSDATA_COUNT * sizeof(int16_t));
     return true;
+}
+
+// The driver's close: the system flags go to the file, and a running text scene script's
+// teardown clears the save switch.
+void FakeRetire()
+{
+    ++retires;
+    sysdataSave(kSystemDataFile);
+    gameState.saveAllowed = 0;
 }
 
 bool FakeLogWrite(FILE* fp)
 {
     static const uint8_t log[12] = { 'M', 'L', 'O', 'G', 1, 0, 0, 0, 0, 0, 0, 0 };
-    return fwrite(log, 1, sizeof log, fp) == sizeof log;
+    return savefileWrite(fp, log, sizeof log);
 }
 
 bool FakeLogRead(FILE* fp)
@@ -69,10 +87,15 @@ protected:
         savedBlock.assign(64, 0x42);
         memcpy(savedBlock.data(), "RPD1", 4);
         restartedBlock.clear();
-        restarts = logReads = 0;
+        restarts = retires = logReads = 0;
+        savedFlags.clear();
         scriptFails = false;
+        savefileFailStep = 0;
+        stateReloaded = 0;
+        memset(yxVar + SYSDATA_FIRST, 0, 2 * SYSDATA_COUNT * sizeof(int16_t));
         savedataHooks.scriptSaveState = FakeSaveState;
         savedataHooks.scriptRestart = FakeRestart;
+        savedataHooks.scriptRetire = FakeRetire;
         savedataHooks.logWrite = FakeLogWrite;
         savedataHooks.logRead = FakeLogRead;
         uiPicture("bg.png", 64, 48);
@@ -180,7 +203,29 @@ TEST_F(SaveData, RefusedFilesLeaveTheGameAlone)
     };
     cases[0].bytes[4] = 1;
     cases[2].bytes[SAVE_FIXED_SIZE + 3] = 0x40;
-    for (const Case& c : cases) {
+    // Names that would reach outside the game's folders, and a draw order that is no permutation.
+    struct Forge { const char* what; size_t at; const char* name; };
+    const Forge forged[] = {
+        { "background ..", offsetof(SaveImage, bgs) + offsetof(BgRecord, name), "..\\..\\secret.png" },
+        { "character drive", offsetof(SaveImage, chars) + offsetof(CharRecord, base), "C:\\chara" },
+        { "effect absolute", offsetof(SaveImage, se) + 2 * sizeof(CSoundState) + offsetof(CSoundState, szName), "\\x.wav" },
+        { "music ..", offsetof(SaveImage, bgm) + offsetof(CSoundState, szName), "bgm\\..\\..\\x" },
+        { "animation ..", offsetof(SaveImage, state) + offsetof(GameState, animName), "../gani" },
+        { "particle picture", offsetof(SaveImage, state) + offsetof(GameState, particleImage), "/p.png" },
+    };
+    std::vector<Case> all(cases, cases + 4);
+    for (const Forge& f : forged) {
+        Bytes b = good;
+        strcpy((char*)b.data() + f.at, f.name);
+        all.push_back({ f.what, b });
+    }
+    Bytes order = good;
+    order[offsetof(SaveImage, charOrder) + 4] = 0;   // slot 0 twice, slot 1 never
+    all.push_back({ "draw order twice", order });
+    order = good;
+    order[offsetof(SaveImage, charOrder)] = 9;
+    all.push_back({ "draw order past the slots", order });
+    for (const Case& c : all) {
         const char* bad = "Save\\Folder01\\save04.dat";
         DeleteFileA(bad);
         if (!c.bytes.empty()) {
@@ -192,6 +237,8 @@ TEST_F(SaveData, RefusedFilesLeaveTheGameAlone)
         EXPECT_TRUE(layer1->Contains(bgbuf[2]->GetPicture())) << c.what;
         EXPECT_EQ(0, logReads) << c.what;
         EXPECT_EQ(0, restarts) << c.what;
+        EXPECT_EQ(0, retires) << c.what;
+        EXPECT_EQ(0, stateReloaded) << c.what;
     }
     EXPECT_NE(std::string::npos, ReadAll("ERRORLOG.TXT").find("save04.dat"));
 }
@@ -212,6 +259,90 @@ TEST_F(SaveData, AFailedWriteKeepsThePreviousFile)
     scriptFails = true;
     EXPECT_EQ(0, savedataSave("Save\\Folder01\\save05.dat", "x"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Save\\Folder01\\save05.dat"));
+}
+
+TEST_F(SaveData, ASaveInterruptedAtAnyWriteOrTheCloseKeepsThePreviousSave)
+{
+    MakeGame();
+    ASSERT_EQ(1, savedataSave(path, "old"));
+    Bytes old = fxReadFile(path);
+    int step = 1;
+    for (;; ++step) {
+        savefileFailStep = step;
+        int saved = savedataSave(path, "new");
+        bool seamUsed = savefileFailStep == 0;
+        savefileFailStep = 0;
+        if (!seamUsed) {
+            EXPECT_EQ(1, saved);   // more steps than the save has: it went through
+            break;
+        }
+        EXPECT_EQ(0, saved) << "step " << step;
+        EXPECT_EQ(old, fxReadFile(path)) << "step " << step;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Save\\Folder01\\save03.bak")) << "step " << step;
+        EXPECT_EQ(SAVEDATA_LOAD_DONE, savedataLoad(path)) << "step " << step;
+        ASSERT_LT(step, 40);
+    }
+    // Header, time, title, the records, the block's size and bytes, the log and the close.
+    EXPECT_GE(step, 9);
+    EXPECT_STREQ("new", (const char*)fxReadFile(path).data() + 24);
+}
+
+TEST_F(SaveData, FlagsGainedSinceTheSaveSurviveTheLoad)
+{
+    MakeGame();
+    yxVar[SYSDATA_FIRST + 1] = 1;           // held when the game was saved
+    ASSERT_EQ(1, savedataSave(path, "t"));
+    yxVar[SYSDATA_FIRST + 2] = 1;           // gained after the save
+    int16_t stored[SYSDATA_COUNT] = {};
+    stored[3] = 1;                          // from an earlier run, only on disk
+    CreateDirectoryA("save", nullptr);
+    ASSERT_TRUE(rawvarWrite(kSystemDataFile, stored, SYSDATA_COUNT));
+
+    ASSERT_EQ(SAVEDATA_LOAD_DONE, savedataLoad(path));
+    EXPECT_EQ(1, retires);
+    int16_t disk[SYSDATA_COUNT] = {};
+    ASSERT_TRUE(rawvarRead(kSystemDataFile, disk, SYSDATA_COUNT));
+    for (int k : { 1, 2, 3 }) {
+        EXPECT_EQ(1, yxVar[SYSDATA_FIRST + k]) << k;
+        EXPECT_EQ(1, disk[k]) << k;
+    }
+    EXPECT_EQ(0, yxVar[SYSDATA_FIRST + 4]);
+    // The old script's teardown ran before the stored game state came back.
+    EXPECT_EQ(1, gameState.saveAllowed);
+}
+
+TEST_F(SaveData, ParticlesKeepTheirCountAndTakeNoHandlesFromTheFile)
+{
+    MakeGame();
+    Particle = 1;   // 75 %
+    ParticleEmitter records[2] = {};
+    ASSERT_EQ(1, particleSetup(100, "snow.png", 1, records));
+    ASSERT_EQ(75, gameState.particleCount);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(1, savedataSave(path, "p"));
+        ASSERT_EQ(SAVEDATA_LOAD_DONE, savedataLoad(path)) << round;
+        EXPECT_EQ(75, gameState.particleCount) << round;
+        EXPECT_EQ(75 * 70 / 100, particleBack.count) << round;
+    }
+    // Handles and state written by another run are never taken over.
+    Bytes file = fxReadFile(path);
+    for (int i = 0; i < 2; ++i) {
+        ParticleEmitter e;
+        size_t at = offsetof(SaveImage, particles) + i * sizeof e;
+        memcpy(&e, file.data() + at, sizeof e);
+        e.particles = 0xDEADBEEF;
+        e.texture = 0x0BADF00D;
+        e.active = 1;
+        memcpy(file.data() + at, &e, sizeof e);
+    }
+    ASSERT_TRUE(fxWriteFile(path, file));
+    ASSERT_EQ(SAVEDATA_LOAD_DONE, savedataLoad(path));
+    for (const ParticleEmitter* e : { &particleBack, &particleFront }) {
+        EXPECT_EQ(0u, e->particles);
+        EXPECT_EQ(0u, e->texture);
+    }
+    particleCleanup();
+    Particle = 0;
 }
 
 TEST_F(SaveData, AMissingPictureBreaksTheLoadAfterTheReset)

@@ -272,15 +272,18 @@ TEST(SystemData, RawFilesAndTheMerge)
     fclose(fp);
     yxVar[SYSDATA_FIRST + 5] = 0;
     yxVar[SYSDATA_FIRST + 6] = 4;      // 0 in the file: kept
-    sysdataMerge(path);
+    EXPECT_TRUE(sysdataMerge(path));
     EXPECT_EQ(1, yxVar[SYSDATA_FIRST + 5]);
     EXPECT_EQ(4, yxVar[SYSDATA_FIRST + 6]);
     EXPECT_EQ(1, yxVar[SYSDATA_SCRATCH + 5]);
 
-    // A short file leaves the scratch area as it was, which is then OR-ed in.
+    // A short or missing file merges nothing: the script's own 8000-9999 are no system flags.
     ASSERT_TRUE(rawvarWrite(path, v, 3));
     yxVar[SYSDATA_SCRATCH + 9] = 2;
-    sysdataMerge(path);
-    EXPECT_EQ(2, yxVar[SYSDATA_FIRST + 9]);
+    EXPECT_FALSE(sysdataMerge(path));
+    EXPECT_EQ(0, yxVar[SYSDATA_FIRST + 9]);
     remove(path);
+    EXPECT_FALSE(sysdataMerge(path));
+    EXPECT_EQ(0, yxVar[SYSDATA_FIRST + 9]);
+    EXPECT_EQ(2, yxVar[SYSDATA_SCRATCH + 9]);
 }
