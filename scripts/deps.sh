@@ -20,7 +20,11 @@ fetch() { # package -> unpacked upstream source folder
   local pkg=$1 tarball
   tarball=$(ls ${pkg}_*.orig.tar.* 2>/dev/null | head -n1 || true)
   if [ -z "$tarball" ]; then
-    apt-get source --download-only -q "$pkg" >/dev/null 2>&1
+    apt-get source --download-only -q "$pkg" >"$src/$pkg.fetch.log" 2>&1 || {
+      cat "$src/$pkg.fetch.log" >&2
+      echo "deps: cannot fetch the source package $pkg (scripts/setup.sh adds the deb-src entries)" >&2
+      exit 1
+    }
     tarball=$(ls ${pkg}_*.orig.tar.* | head -n1)
   fi
   local dir="$src/$pkg-src"
@@ -44,11 +48,15 @@ build() { # source-dir name cmake-args...
 zinc=/usr/i686-w64-mingw32/include
 zlib=/usr/i686-w64-mingw32/lib/libz.a
 
-build "$(fetch libpng1.6)" png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+png_src=$(fetch libpng1.6)
+jpeg_src=$(fetch libjpeg-turbo)
+ogg_src=$(fetch libogg)
+vorbis_src=$(fetch libvorbis)
+build "$png_src" png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DZLIB_LIBRARY="$zlib" -DZLIB_INCLUDE_DIR="$zinc"
-build "$(fetch libjpeg-turbo)" jpeg -DWITH_SIMD=0 -DENABLE_SHARED=0 -DENABLE_STATIC=1 -DWITH_TURBOJPEG=0
-build "$(fetch libogg)" ogg -DINSTALL_DOCS=OFF
-build "$(fetch libvorbis)" vorbis -DOGG_ROOT="$prefix" -DOGG_INCLUDE_DIR="$prefix/include" -DOGG_LIBRARY="$prefix/lib/libogg.a"
+build "$jpeg_src" jpeg -DWITH_SIMD=0 -DENABLE_SHARED=0 -DENABLE_STATIC=1 -DWITH_TURBOJPEG=0
+build "$ogg_src" ogg -DINSTALL_DOCS=OFF
+build "$vorbis_src" vorbis -DOGG_ROOT="$prefix" -DOGG_INCLUDE_DIR="$prefix/include" -DOGG_LIBRARY="$prefix/lib/libogg.a"
 
 # libjpeg-turbo installs libjpeg.a; libpng names its archive after the version.
 [ -f "$prefix/lib/libpng16.a" ] || cp "$(ls "$prefix"/lib/libpng16*.a | head -n1)" "$prefix/lib/libpng16.a"

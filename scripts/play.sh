@@ -10,7 +10,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export ML_BUILD="${ML_BUILD:-$root/build}"
 delay=${ML_PLAY_SHOT_DELAY:-5}
 
-bash "$root/scripts/setup.sh"
+# The set-up may make the Japanese locale just now, and a shell started before it can never load it
+# (the C library keeps its first look at the locale archive): the rest runs in a fresh shell.
+if [ -z "${ML_SETUP_DONE:-}" ]; then
+  bash "$root/scripts/setup.sh"
+  ML_SETUP_DONE=1 exec bash "$0" "$@"
+fi
 bash "$root/scripts/build.sh"
 
 win_bin=$ML_BUILD/win/bin

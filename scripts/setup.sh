@@ -34,16 +34,18 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 
-# Source packages of the target libraries come from Debian's deb-src entries.
+# Source packages of the target libraries: deb-src entries over the machine's own Debian entries
+# (their mirror or proxy), rewritten when those change.
+source "$(dirname "$0")/apt-sources.sh"
 SRC_LIST=/etc/apt/sources.list.d/marrowlight-src.sources
-if [ ! -f "$SRC_LIST" ]; then
-  as_root tee "$SRC_LIST" >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+src_entries=$(ML_APT_SKIP=$SRC_LIST ml_deb_src_entries /etc/apt "$codename")
+if [ -z "$src_entries" ]; then
+  # The machine's own entries give the sources already (or there is no Debian entry at all,
+  # which deps.sh reports when it fetches).
+  if [ -f "$SRC_LIST" ]; then as_root rm -f "$SRC_LIST"; need_update=1; fi
+elif [ "$(cat "$SRC_LIST" 2>/dev/null)" != "$src_entries" ]; then
+  printf '%s\n' "$src_entries" | as_root tee "$SRC_LIST" >/dev/null
   need_update=1
 fi
 

@@ -8,7 +8,12 @@ export ML_BUILD="${ML_BUILD:-$root/build}"
 filter=${1:-}
 jobs=$(nproc)
 
-bash "$root/scripts/setup.sh"
+# The set-up may make the Japanese locale just now, and a shell started before it can never load it
+# (the C library keeps its first look at the locale archive): the rest runs in a fresh shell.
+if [ -z "${ML_SETUP_DONE:-}" ]; then
+  bash "$root/scripts/setup.sh"
+  ML_SETUP_DONE=1 exec bash "$0" "$@"
+fi
 bash "$root/scripts/build.sh"
 
 status=0

@@ -38,22 +38,5 @@ ml_start_wineserver() { # persistent server; its service processes must not hold
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
-ml_start_xvfb() { # starts a private Xvfb 1024x768x24 and exports DISPLAY; ML_XVFB_PID is its pid
-  local n
-  for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 "${1:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
-      ML_XVFB_PID=$!
-      export DISPLAY=":$n"
-      local i
-      for i in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && return 0
-        sleep 0.1
-      done
-      echo "Xvfb did not start on :$n" >&2
-      return 1
-    fi
-  done
-  echo "no free X display" >&2
-  return 1
-}
+# ml_start_xvfb [SCREEN]: a private X server, DISPLAY and ML_XVFB_PID.
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"

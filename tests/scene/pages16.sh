@@ -4,12 +4,9 @@
 # Usage: pages16.sh <test_scene_compose.exe>
 set -euo pipefail
 exe=$1
-n=150
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x16 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-DISPLAY=":$n" wine "$exe" --gtest_filter='*Pages*' | tee pages16.out
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+ml_start_xvfb 1024x768x16
+trap 'kill $ML_XVFB_PID 2>/dev/null || true' EXIT
+wine "$exe" --gtest_filter='*Pages*' | tee pages16.out
 grep -q "format 23" pages16.out || { echo "the pages were not in the 16-bit format"; exit 1; }
 grep -q "\[  PASSED  \] 1 test" pages16.out

@@ -3,6 +3,7 @@
 # 800x599 is refused; 800x600 passes the start-up checks and then asks for full screen, where No
 # ends the set-up; a desktop of 256 colours is refused when Wine reports one.
 source "$(dirname "$0")/gui-lib.sh"
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 
 # A prefix of our own that shares the test prefix's files: its own Wine server can serve
 # another X display.
@@ -22,16 +23,8 @@ stop_x() {
 trap stop_x EXIT
 start_x() { # SCREEN
   stop_x
-  local n
-  for n in $(seq 150 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
-    XPID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
-    fail "Xvfb $1 did not start"
-  done
-  fail "no free X display"
+  ml_start_xvfb "$1" || fail "Xvfb $1 did not start"
+  XPID=$ML_XVFB_PID
 }
 
 G=$WORK/game
