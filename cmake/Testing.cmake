@@ -13,8 +13,7 @@ endif()
 
 # ml_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [WIN32_ONLY] [DISPLAY])
 #   WIN32_ONLY: only in the Windows tree.
-#   DISPLAY: the program opens windows or boxes; such programs take turns on the one X display,
-#            so that one's windows never take the focus from another's answered boxes.
+#   DISPLAY: the program opens windows or boxes (see ml_display_test).
 #   The test runs with the test's own working directory under the build tree.
 function(ml_add_gtest name)
   cmake_parse_arguments(T "WIN32_ONLY;DISPLAY" "" "SOURCES;LIBS" ${ARGN})
@@ -28,6 +27,15 @@ function(ml_add_gtest name)
   file(MAKE_DIRECTORY "${work}")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${work}")
   if(T_DISPLAY)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+    ml_display_test(${name})
   endif()
+endfunction()
+
+# ml_display_test(NAME...): the tests open windows or boxes, or move the pointer and press keys.
+# Each gets one display of the pool that scripts/test.sh starts (an X server, prefix copy, home
+# and wineserver of its own) to itself, so that one's windows never take the focus from
+# another's answered boxes, and the game's single-instance lock is its own. Its launcher picks
+# the display up through scripts/display-slot.sh (wine-run.sh and gui-lib.sh do).
+function(ml_display_test)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS display:1)
 endfunction()

@@ -9,6 +9,7 @@ set -u
 exe=$1
 shift
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/display-slot.sh"
 source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$ML_WINE_ROOT/prefix-desktop"
 ml_wine_prefix

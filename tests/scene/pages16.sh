@@ -4,6 +4,7 @@
 # Usage: pages16.sh <test_scene_compose.exe>
 set -euo pipefail
 exe=$1
+source "$(dirname "$0")/../../scripts/display-slot.sh"   # its wineserver
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 ml_start_xvfb 1024x768x16
 trap 'kill $ML_XVFB_PID 2>/dev/null || true' EXIT

@@ -11,13 +11,14 @@ if(WIN32)
 endif()
 
 # GUI tests: the real program in a fresh game folder under the build tree, its boxes answered with
-# real key presses. They share the one X display and the game's single-instance mutex.
+# real key presses, each on a display of the pool.
 if(WIN32)
   foreach(_t window instance path save setup screenmode settings desktop)
     add_test(NAME test_shell_gui_${_t}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui_${_t}.sh $<TARGET_FILE_DIR:Marrowlight>
               ${CMAKE_BINARY_DIR}/testwork/test_shell_gui_${_t})
-    set_tests_properties(test_shell_gui_${_t} PROPERTIES RESOURCE_LOCK "display;game" TIMEOUT 240)
+    set_tests_properties(test_shell_gui_${_t} PROPERTIES TIMEOUT 240)
+    ml_display_test(test_shell_gui_${_t})
   endforeach()
 endif()
 if(WIN32)
@@ -27,6 +28,4 @@ if(WIN32)
   target_include_directories(test_shell_window PRIVATE "${CMAKE_BINARY_DIR}/shell/game"
     "${CMAKE_SOURCE_DIR}/resources/game")
   add_dependencies(test_shell_window Marrowlight)
-  # Its dialogs are shown on the display.
-  set_tests_properties(test_shell_window PROPERTIES RESOURCE_LOCK display)
 endif()

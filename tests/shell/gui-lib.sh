@@ -3,9 +3,10 @@
 # Arguments of every test: WIN_BIN (Marrowlight.exe, mlprobe.exe, vorbis.acm) and the test's
 # own work folder.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display-slot.sh"
 WIN_BIN=$1
 WORK=$2
-: "${DISPLAY:?the GUI tests need DISPLAY (scripts/test.sh starts Xvfb)}"
+: "${DISPLAY:?the GUI tests need DISPLAY (scripts/test.sh starts the displays)}"
 export WINEDEBUG=-all
 rm -rf "$WORK"
 mkdir -p "$WORK"
