@@ -13,7 +13,7 @@ endif()
 # GUI tests: the real program in a fresh game folder under the build tree, its boxes answered with
 # real key presses, each on a display of the pool.
 if(WIN32)
-  foreach(_t window instance path save setup screenmode settings desktop)
+  foreach(_t window instance path save setup screenmode settings desktop title)
     add_test(NAME test_shell_gui_${_t}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui_${_t}.sh $<TARGET_FILE_DIR:Marrowlight>
               ${CMAKE_BINARY_DIR}/testwork/test_shell_gui_${_t})

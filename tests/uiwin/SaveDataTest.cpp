@@ -15,7 +15,18 @@
 #include "shell/ArcWriter.h"
 #include "shell/FrameLoop.h"
 #include "sound/SoundBuffers.h"
+#include "graphics/ButtonSprite.h"
+#include "graphics/TextDIB.h"
+#include "script/ScriptDriver.h"
+#include "shell/Environment.h"
+#include "shell/InputManager.h"
+#include "shell/MainWindow.h"
+#include "shell/MsgBox.h"
+#include "shell/Settings.h"
+#include "shell/TCBList.h"
 #include "ui/SaveData.h"
+#include "ui/SaveWindow.h"
+#include "ui/TextBox.h"
 #include "ui/ScreenShot.h"
 #include "ui/SystemData.h"
 #include "uiwin/UiFixtures.h"
@@ -393,4 +404,232 @@ TEST(Thumbnail, FileIsA24BitBottomUpBmp)
     EXPECT_EQ(0, shot.SaveBmp("no\\such\\folder\\ss01.dat"));
     shot.Release();
     EXPECT_EQ(0, shot.SaveBmp("ss00.dat"));
+}
+
+namespace {
+
+// The save and load windows over a small window file: folder buttons 1146 and 1147, the five
+// row pairs, the action buttons and close, each 40 x 16 and 20 pixels apart in one column.
+class SaveWindow : public SaveData {
+protected:
+    void SetUp() override
+    {
+        SaveData::SetUp();
+        window = CreateWindowA("STATIC", "save test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                               nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        mainWnd = window;
+        inputManager = new CInputManager(window);
+        ASSERT_TRUE(screenShot.Create(window, THUMB_WIDTH, THUMB_HEIGHT, 24));
+        ASSERT_TRUE(textDIB.Create(800, 600));
+        uiButton("sw", 40, 16);
+        for (int id : { SAVEWIN_ID, LOADWIN_ID }) {
+            std::vector<WddRecord> parts = { uiPart(id, 1, 0, 0, 0) };
+            for (int part : kParts)
+                parts.push_back(uiPart(part, 3, id, 0, Y(part), "sw.png"));
+            const char* name = id == SAVEWIN_ID ? "win_save\\win_save.wdd" : "win_load\\win_load.wdd";
+            uiWriteWdd(name, parts);
+        }
+        // Every test starts from empty folders.
+        for (const char* folder : { "Save\\Folder01", "Save\\Folder02" })
+            for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+                char path[SAVE_PATH_SIZE];
+                ASSERT_TRUE(savedataSlotPath(folder, slot, path, sizeof path));
+                DeleteFileA(path);
+            }
+        SaveFolder = LoadFolder = SAVELIST_FOLDER_FIRST;
+        SaveSelect = SaveSelectTop = LoadSelect = LoadSelectTop = 0;
+        msgboxClearAnswers();
+        MakeGame();
+        gameState.mode = GAMEMODE_MESSAGE;
+        scriptDriver.m_bRun = 1;
+    }
+    void TearDown() override
+    {
+        tcbList.Clear();
+        savelistClear();
+        delete inputManager;
+        inputManager = nullptr;
+        screenShot.Release();
+        DestroyWindow(window);
+        mainWnd = nullptr;
+        scriptDriver.m_bRun = 0;
+        SaveData::TearDown();
+    }
+    static int Y(int part)
+    {
+        for (size_t i = 0; i < sizeof kParts / sizeof kParts[0]; ++i)
+            if (kParts[i] == part)
+                return (int)i * 20;
+        return -1;
+    }
+    void Frame()
+    {
+        tcbList.Exec();
+        inputManager->ClearAll();
+    }
+    void Click(int part)
+    {
+        ASSERT_TRUE(inputManager->SetMousePos(5, Y(part) + 5));
+        inputManager->LButtonDown();
+        Frame();
+    }
+    void ClickRow(int row)
+    {
+        ASSERT_TRUE(inputManager->SetMousePos(500, 130 + 70 * row));
+        inputManager->LButtonDown();
+        Frame();
+    }
+    int State(int part)
+    {
+        CButtonSprite* b = objwndGetButton(SAVEWIN_ID, part, 0);
+        if (!b)
+            b = objwndGetButton(LOADWIN_ID, part, 0);
+        return b ? b->GetState() : -1;
+    }
+    static constexpr int kParts[] = { 1146, 1147, 1156, 1157, 1158, 1159, 1160, 1161, 1162, 1163, 1164, 1165,
+                                      SAVELIST_PAGE_UP, SAVELIST_PAGE_DOWN, SAVELIST_DELETE, SAVELIST_RENAME,
+                                      SAVELIST_ACT, SAVELIST_CLOSE };
+    HWND window = nullptr;
+    const char* slot0 = "Save\\Folder01\\save00.dat";
+};
+constexpr int SaveWindow::kParts[];
+
+}  // namespace
+
+TEST_F(SaveWindow, SaveOverwriteDeleteAndCloseGiveTheGameBack)
+{
+    // 60 bytes whose 40th byte starts a two-byte character: the title keeps 39.
+    msgTextBox.m_strLogText = std::string(39, 'a') + "あ" + std::string(19, 'b');
+    ASSERT_TRUE(SaveInitialize());
+    EXPECT_EQ(GAMEMODE_SAVE, gameState.mode);
+    EXPECT_EQ(0, scriptDriver.m_bRun);
+    EXPECT_EQ(layer5, layer3->GetNext());
+    EXPECT_EQ(layer4, layer5->GetNext());
+    EXPECT_EQ(nullptr, layer4->GetNext());
+    EXPECT_EQ(2, State(1146));     // the folder shown
+    EXPECT_EQ(2, State(1156));     // row 0 selected
+    EXPECT_EQ(3, State(SAVELIST_DELETE));   // an empty slot: no delete, no rename
+    EXPECT_EQ(0, State(SAVELIST_ACT));
+
+    ClickRow(2);
+    EXPECT_EQ(2, State(1160));
+    EXPECT_EQ(0, State(1156));
+    Click(SAVELIST_ACT);           // an empty slot is saved without a question
+    EXPECT_EQ(0, msgboxShownCount());
+    std::string slot2 = "Save\\Folder01\\save02.dat";
+    Bytes file = fxReadFile(slot2.c_str());
+    ASSERT_GT(file.size(), (size_t)SAVE_SCRIPT_OFFSET);
+    EXPECT_EQ(std::string(39, 'a'), std::string((const char*)file.data() + 24));
+    EXPECT_EQ((size_t)THUMB_FILE_SIZE, fxReadFile("Save\\Folder01\\ss02.dat").size());
+    EXPECT_EQ(1, saveList[2].used);
+    EXPECT_NE(nullptr, saveList[2].thumbnail);
+    EXPECT_TRUE(layer5->Contains(saveList[2].thumbnail));
+    EXPECT_EQ(2, SaveSelect);
+    EXPECT_EQ(2, LoadSelect);
+    EXPECT_EQ(0, State(SAVELIST_DELETE));
+
+    msgboxQueueAnswer(IDNO);       // overwrite? no
+    Click(SAVELIST_ACT);
+    EXPECT_STREQ("上書きしてよろしいですか？", msgboxLastText());
+    EXPECT_EQ(file, fxReadFile(slot2.c_str()));
+
+    msgboxQueueAnswer(IDYES);      // delete? yes
+    Click(SAVELIST_DELETE);
+    EXPECT_STREQ("本当に削除してよろしいですか？", msgboxLastText());
+    EXPECT_FALSE(FileExists(slot2.c_str()));
+    EXPECT_EQ(0, saveList[2].used);
+    EXPECT_STREQ("未使用", saveList[2].date);
+    EXPECT_EQ(nullptr, saveList[2].thumbnail);
+
+    Click(SAVELIST_CLOSE);
+    EXPECT_EQ(nullptr, objwndGet(SAVEWIN_ID));
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_EQ(1, scriptDriver.m_bRun);
+    EXPECT_EQ(layer4, layer3->GetNext());
+    EXPECT_EQ(layer5, layer4->GetNext());
+    EXPECT_EQ(nullptr, layer5->GetNext());
+    EXPECT_EQ(0, layer5->GetSpriteCount());
+}
+
+TEST_F(SaveWindow, FoldersAndScrollingKeepTheirBounds)
+{
+    SaveFolder = 0;        // out of range: Folder01, first row
+    SaveSelect = 7;
+    SaveSelectTop = 99;
+    ASSERT_TRUE(SaveInitialize());
+    EXPECT_EQ(2, State(1146));
+    EXPECT_EQ(2, State(1156));
+    Click(SAVELIST_ACT);   // slot 0 of Folder01
+    ASSERT_TRUE(FileExists(slot0));
+
+    Click(1147);
+    EXPECT_EQ(2, State(1147));
+    EXPECT_EQ(0, State(1146));
+    EXPECT_EQ(0, saveList[0].used);
+    Click(SAVELIST_ACT);   // slot 0 of Folder02
+    EXPECT_TRUE(FileExists("Save\\Folder02\\save00.dat"));
+
+    ClickRow(3);
+    for (int i = 0; i < 17; ++i) {   // past the end: the top row stops at 15
+        wheelDelta = -120;
+        Frame();
+    }
+    EXPECT_EQ(0, wheelDelta);
+    Click(SAVELIST_ACT);             // slot 15 + 3
+    EXPECT_TRUE(FileExists("Save\\Folder02\\save18.dat"));
+    wheelDelta = 1;                  // Page Up: one row back, the cursor stays on its row
+    Frame();
+    Click(SAVELIST_ACT);
+    EXPECT_TRUE(FileExists("Save\\Folder02\\save17.dat"));
+    EXPECT_EQ(14, SaveSelectTop);
+    EXPECT_EQ(3, SaveSelect);
+    inputManager->RButtonDown();     // a right click closes
+    Frame();
+    EXPECT_EQ(nullptr, objwndGet(SAVEWIN_ID));
+}
+
+TEST_F(SaveWindow, LoadWindowHandsOnlyTheSlotToTheMainWindow)
+{
+    ASSERT_EQ(1, savedataSave("Save\\Folder01\\save01.dat", "one"));
+    ASSERT_TRUE(LoadInitialize());
+    EXPECT_EQ(GAMEMODE_LOAD, gameState.mode);
+    EXPECT_EQ(1, saveList[1].used);
+    EXPECT_STREQ("one", saveList[1].title);
+    EXPECT_EQ(3, State(SAVELIST_ACT));   // slot 0 is empty: nothing to load
+    Click(SAVELIST_ACT);
+    ASSERT_NE(nullptr, objwndGet(LOADWIN_ID));
+    EXPECT_EQ(0, stateReloaded);
+
+    ClickRow(1);
+    EXPECT_EQ(0, State(SAVELIST_ACT));
+    Click(SAVELIST_ACT);
+    EXPECT_EQ(nullptr, objwndGet(LOADWIN_ID));
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_EQ(1, stateReloaded);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, window, WM_APP_LOAD, WM_APP_LOAD, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);       // no pointer travels in the message
+    EXPECT_EQ(1, msg.lParam);
+}
+
+TEST(SaveList, DatesOutOfRangeReadAsEmptySlots)
+{
+    struct Case { SaveTime t; const char* text; };
+    const Case cases[] = {
+        { { 2026, 12, 6, 19, 7, 8, 9, 0 }, "2026/12/19  07:08:09" },
+        { { 65535, 12, 6, 19, 7, 8, 9, 0 }, nullptr },
+        { { 2026, 13, 6, 19, 7, 8, 9, 0 }, nullptr },
+        { { 2026, 1, 6, 0, 7, 8, 9, 0 }, nullptr },
+        { { 2026, 1, 6, 1, 65535, 8, 9, 0 }, nullptr },
+        { { 2026, 1, 6, 1, 7, 60, 9, 0 }, nullptr },
+        { { 2026, 1, 6, 1, 7, 8, 65535, 0 }, nullptr },
+    };
+    for (const Case& c : cases) {
+        char out[32] = "x";
+        bool ok = savelistFormatDate(c.t, out, sizeof out);
+        EXPECT_EQ(c.text != nullptr, ok) << c.t.year << "/" << c.t.month;
+        if (c.text)
+            EXPECT_STREQ(c.text, out);
+    }
 }
