@@ -25,6 +25,11 @@ probe ready 45000 || fail "the main window did not appear"
 sleep 1.1
 [ ! -e "$G/title.dat" ] || fail "the first start already wrote title.dat"
 
+# A load message that the load window did not ask for, from another process: nothing happens.
+probe post 0x0403 0x00400000 3 || fail "post WM_USER+3"
+sleep 0.5
+probe nobox || fail "a forged load message was acted on: $(probe box 100)"
+
 probe post 0x0111 40009 0 || fail "post 40009"
 expect_box "本当によろしいですか？"
 answer n

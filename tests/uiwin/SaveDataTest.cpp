@@ -611,6 +611,33 @@ TEST_F(SaveWindow, LoadWindowHandsOnlyTheSlotToTheMainWindow)
     ASSERT_TRUE(PeekMessageA(&msg, window, WM_APP_LOAD, WM_APP_LOAD, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);       // no pointer travels in the message
     EXPECT_EQ(1, msg.lParam);
+
+    // The main window loads the requested slot once; 701 tells the script it runs after a load.
+    yxVar[701] = 0;
+    MainWndProc(window, WM_APP_LOAD, 0, 1);
+    EXPECT_EQ(1, yxVar[701]);
+    EXPECT_EQ(1, restarts);
+    EXPECT_EQ(0, msgboxShownCount());
+    yxVar[701] = 0;
+    MainWndProc(window, WM_APP_LOAD, 0, 1);   // posted by anyone else: nothing happens
+    EXPECT_EQ(0, yxVar[701]);
+    EXPECT_EQ(1, restarts);
+
+    // A refused file: the box, and the script is not told of a load.
+    ASSERT_TRUE(fxWriteFile("Save\\Folder01\\save02.dat", Bytes(100, 'x')));
+    char folder[SAVE_PATH_SIZE];
+    ASSERT_TRUE(GetCurrentDirectoryA(sizeof folder, folder));
+    strcat(folder, "\\Save\\Folder01");
+    ASSERT_TRUE(RequestLoad(folder, 2));
+    ASSERT_TRUE(PeekMessageA(&msg, window, WM_APP_LOAD, WM_APP_LOAD, PM_REMOVE));
+    msgboxQueueAnswer(IDOK);
+    stateReloaded = 0;
+    MainWndProc(window, msg.message, msg.wParam, msg.lParam);
+    EXPECT_STREQ("ロード処理に失敗しました。", msgboxLastText());
+    EXPECT_EQ(0, yxVar[701]);
+    EXPECT_EQ(0, stateReloaded);
+    EXPECT_EQ(1, restarts);
+    EXPECT_FALSE(RequestLoad(folder, 20));    // slots are 0-19
 }
 
 TEST(SaveList, DatesOutOfRangeReadAsEmptySlots)
