@@ -2,8 +2,9 @@
 #
 # ml_deb_src_entries APT_DIR CODENAME
 #   Prints one "Types: deb-src" stanza (deb822) for every enabled binary entry of APT_DIR's
-#   sources.list and sources.list.d (both the one-line and the deb822 form) whose suites are
-#   CODENAME or CODENAME-*, with that entry's URIs, suites, components, Signed-By and Trusted.
+#   sources.list and sources.list.d (both the one-line and the deb822 form) of the distribution's
+#   own archive (suites CODENAME and CODENAME-*), with that entry's URIs, suites, components,
+#   Signed-By and Trusted.
 #   Entries that already carry their sources, and the file ML_APT_SKIP names, are left out.
 #   Prints nothing when there is no such entry.
 
@@ -78,37 +79,41 @@ _ml_deb822_entries() { # FILE...
     END { flush() }' "$@"
 }
 
-# Records in, deb-src stanzas out: binary entries of the codename whose sources no entry gives yet.
+# Records in, deb-src stanzas out: the binary entries of the distribution's own archive (a URI that
+# serves the suite CODENAME itself, with its CODENAME-* suites beside it, as the updates) whose
+# sources no entry gives yet. The security archive is left out: its sources are newer than the
+# packages built against and not every mirror keeps them.
 _ml_src_stanzas() { # CODENAME
   awk -F '\t' -v codename="$1" '
-    function ours(suite) { return suite == codename || index(suite, codename "-") == 1 }
     {
-      n = split($1, t, " "); bin = src = 0
-      for (k = 1; k <= n; k++) { if (t[k] == "deb") bin = 1; if (t[k] == "deb-src") src = 1 }
+      n = split($1, t, " "); bin[NR] = src[NR] = 0
+      for (k = 1; k <= n; k++) { if (t[k] == "deb") bin[NR] = 1; if (t[k] == "deb-src") src[NR] = 1 }
       nu = split($2, u, " "); ns = split($3, s, " ")
       for (a = 1; a <= nu; a++) for (b = 1; b <= ns; b++) {
-        key = u[a] " " s[b]
-        if (src) have[key] = 1
-        if (bin && ours(s[b]) && !(key in seen)) { seen[key] = 1; order[++count] = NR SUBSEP a SUBSEP b }
+        if (src[NR]) have[u[a] " " s[b]] = 1
+        if (bin[NR] && s[b] == codename) archive[u[a]] = 1
       }
       uris[NR] = $2; suites[NR] = $3; comps[NR] = $4; opts[NR] = $5
     }
     END {
       # One stanza per binary entry, with the URIs and suites it still lacks sources for.
-      for (i = 1; i <= count; i++) {
-        split(order[i], p, SUBSEP); r = p[1]
-        split(uris[r], u, " "); split(suites[r], s, " ")
-        if ((u[p[2]] " " s[p[3]]) in have) continue
-        if (!(r in wantu)) { rows[++nrows] = r; wantu[r] = wants[r] = "" }
-        if (!index(" " wantu[r] " ", " " u[p[2]] " ")) wantu[r] = wantu[r] (wantu[r] == "" ? "" : " ") u[p[2]]
-        if (!index(" " wants[r] " ", " " s[p[3]] " ")) wants[r] = wants[r] (wants[r] == "" ? "" : " ") s[p[3]]
-      }
-      for (i = 1; i <= nrows; i++) {
-        r = rows[i]
-        if (i > 1) print ""
+      for (r = 1; r <= NR; r++) {
+        if (!bin[r]) continue
+        nu = split(uris[r], u, " "); ns = split(suites[r], s, " ")
+        wu = ws = ""
+        for (a = 1; a <= nu; a++) for (b = 1; b <= ns; b++) {
+          key = u[a] " " s[b]
+          if (!(u[a] in archive) || (key in have) || (key in done)) continue
+          if (s[b] != codename && index(s[b], codename "-") != 1) continue
+          done[key] = 1
+          if (!index(" " wu " ", " " u[a] " ")) wu = wu (wu == "" ? "" : " ") u[a]
+          if (!index(" " ws " ", " " s[b] " ")) ws = ws (ws == "" ? "" : " ") s[b]
+        }
+        if (wu == "") continue
+        if (printed++) print ""
         print "Types: deb-src"
-        print "URIs: " wantu[r]
-        print "Suites: " wants[r]
+        print "URIs: " wu
+        print "Suites: " ws
         if (comps[r] != "") print "Components: " comps[r]
         n = split(opts[r], o, "\001")
         for (k = 1; k <= n; k++) if (o[k] != "") print o[k]

@@ -20,8 +20,9 @@ check() {
 }
 apt_dir() { mkdir -p "$work/$1/sources.list.d"; echo "$work/$1"; }
 
-# deb822: a mirror behind a proxy and the security suite; a disabled entry, another
-# distribution's entry, a comment inside a stanza, and our own earlier file are left out.
+# deb822: a mirror behind a proxy; the security archive (whose sources are newer than the
+# packages and not on every mirror), a disabled entry, another distribution's entry, a comment
+# inside a stanza and our own earlier file are left out.
 d=$(apt_dir deb822)
 cat > "$d/sources.list.d/debian.sources" <<'X'
 Types: deb
@@ -59,16 +60,11 @@ check deb822 "Types: deb-src
 URIs: http://proxy.local:3142/debian
 Suites: bookworm bookworm-updates
 Components: main contrib
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://proxy.local:3142/debian-security
-Suites: bookworm-security
-Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
 
 # The one-line form in sources.list and a .list file: options in brackets (with and without
-# inner spaces), comments, a suite whose sources are there already, a foreign suite.
+# inner spaces), comments, a suite whose sources are there already, the security archive and a
+# foreign suite.
 d=$(apt_dir one_line)
 cat > "$d/sources.list" <<'X'
 # deb http://commented.example/debian bookworm main
@@ -82,12 +78,7 @@ check one_line "Types: deb-src
 URIs: http://mirror.example/debian
 Suites: bookworm-updates
 Components: main
-Trusted: yes
-
-Types: deb-src
-URIs: http://mirror.example/debian-security
-Suites: bookworm-security
-Components: main"
+Trusted: yes"
 
 # An entry that gives its sources itself, and a key written inline over several lines.
 d=$(apt_dir inline)
@@ -98,8 +89,8 @@ Suites: bookworm
 Components: main
 
 Types: deb
-URIs: http://deb.example/debian-security
-Suites: bookworm-security
+URIs: http://deb.example/debian
+Suites: bookworm-updates
 Components: main
 Signed-By:
  -----BEGIN PGP PUBLIC KEY BLOCK-----
@@ -108,8 +99,8 @@ Signed-By:
  -----END PGP PUBLIC KEY BLOCK-----
 X
 check inline "Types: deb-src
-URIs: http://deb.example/debian-security
-Suites: bookworm-security
+URIs: http://deb.example/debian
+Suites: bookworm-updates
 Components: main
 Signed-By:
  -----BEGIN PGP PUBLIC KEY BLOCK-----
