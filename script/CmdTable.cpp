@@ -23,6 +23,31 @@
 #define MSG_PUTVOICE scriptNotBuilt
 #define MSG_INPUT scriptNotBuilt
 #endif
+#ifdef ML_HAVE_CMDUI
+#include "script/CmdMedia.h"
+#include "script/CmdUi.h"
+#define UI_OPEN cmdUiOpen
+#define UI_CLOSE cmdUiClose
+#define UI_ADDCHILD cmdUiAddChild
+#define UI_SHOW cmdUiShow
+#define UI_OPENBYNAME cmdUiOpenByName
+#define UI_SETBUTTON cmdUiSetButton
+#define UI_REMOVECHILD cmdUiRemoveChild
+#define UI_MOVECHILD cmdUiMoveChild
+#define MOVIE_PLAY cmdMoviePlay
+#define WEB_OPEN cmdWebOpen
+#else
+#define UI_OPEN scriptNotBuilt
+#define UI_CLOSE scriptNotBuilt
+#define UI_ADDCHILD scriptNotBuilt
+#define UI_SHOW scriptNotBuilt
+#define UI_OPENBYNAME scriptNotBuilt
+#define UI_SETBUTTON scriptNotBuilt
+#define UI_REMOVECHILD scriptNotBuilt
+#define UI_MOVECHILD scriptNotBuilt
+#define MOVIE_PLAY scriptNotBuilt
+#define WEB_OPEN scriptNotBuilt
+#endif
 #include "script/TextSceneGame.h"
 #include "shell/App.h"
 #include "shell/FrameLoop.h"
@@ -57,8 +82,7 @@ void LockMessageButton(int buttonId, int locked, int state)
 
 bool Reloaded() { return stateReloaded != 0; }
 
-// The user-interface, movie and web commands are not part of this build: their slots fail the
-// command with an error-log line.
+// A slot whose command is not built yet fails the command with an error-log line.
 #define NB scriptNotBuilt
 
 const ScriptCommand kGameCommands[] = {
@@ -67,8 +91,9 @@ const ScriptCommand kGameCommands[] = {
     { 0x09, cmdVarSort }, { 0x0A, cmdSysSetSaveEnable }, { 0x0C, cmdNop }, { 0x0E, cmdSysEnableMenu },
     { 0x0F, cmdSysIs2D }, { 0x10, cmdCgmapAdd }, { 0x11, cmdCgmapFind }, { 0x12, cmdBgmGetLevel }, { 0x13, cmdBgmSetLevel },
     { 0x14, cmdAutoSkipOff }, { 0x15, cmdCgmapCount }, { 0x16, cmdNop },
-    { 0x20, NB }, { 0x21, NB }, { 0x22, MSG_INPUT }, { 0x23, NB }, { 0x24, NB }, { 0x25, NB }, { 0x26, NB },
-    { 0x27, NB }, { 0x28, NB }, { 0x29, NB }, { 0x2A, NB },
+    { 0x20, UI_OPEN }, { 0x21, UI_CLOSE }, { 0x22, MSG_INPUT }, { 0x23, UI_ADDCHILD }, { 0x24, UI_SHOW },
+    { 0x25, NB }, { 0x26, NB }, { 0x27, UI_OPENBYNAME }, { 0x28, UI_SETBUTTON }, { 0x29, UI_REMOVECHILD },
+    { 0x2A, UI_MOVECHILD },
     { 0x34, MSG_CLEAR }, { 0x36, MSG_PUT }, { 0x38, MSG_PUTNAME }, { 0x39, MSG_PUTVOICE }, { 0x3A, cmdNop },
     { 0x3B, MLOG_CLEAR },
     { 0x40, cmdPrepareScreen }, { 0x41, cmdEfxRun }, { 0x42, cmdSyncDrawScreen },
@@ -84,8 +109,8 @@ const ScriptCommand kGameCommands[] = {
     { 0x95, cmdBgmFadeOut }, { 0x96, cmdBgmXFade }, { 0x97, cmdBgmVolume },
     { 0xB0, cmdSeLoad }, { 0xB1, cmdSePlay }, { 0xB2, cmdSeSync }, { 0xB3, cmdSeStop }, { 0xB4, cmdSeFadeIn },
     { 0xB5, cmdSeFadeOut }, { 0xB6, cmdSeXFade }, { 0xB7, cmdSeVolume }, { 0xB8, cmdSeParam },
-    { 0xC0, cmdNop }, { 0xC1, NB }, { 0xC2, cmdNop }, { 0xC3, cmdNop },
-    { 0xD0, NB }, { 0xD1, cmdTextScriptRun },
+    { 0xC0, cmdNop }, { 0xC1, MOVIE_PLAY }, { 0xC2, cmdNop }, { 0xC3, cmdNop },
+    { 0xD0, WEB_OPEN }, { 0xD1, cmdTextScriptRun },
     { 0xE0, cmdRegParticle }, { 0xE1, cmdParticleFadeIn }, { 0xE2, cmdParticleStop },
     { 0xF0, cmdVarPutFree }, { 0xF1, cmdVarCountSet }, { 0xF2, cmdVarLookupPair }, { 0xF3, cmdVarSetList },
     { SCRIPT_TABLE_END, nullptr },
