@@ -130,17 +130,19 @@ note "a local page opened the browser; its bar closed it and the script went on"
 v=$(reached s5.dat 10) || fail "the script window was not opened"
 [ "$v" = 700 ] || fail "uiOpenByName gave $v, want 700"
 pixel() { # X Y: the colour at the client point
-  import -window root -crop "1x1+$((ox + $1))+$((oy + $2))" +repage -format '%[hex:p{0,0}]' info: 2>/dev/null | cut -c1-6
+  import -window root -crop "1x1+$((ox + $1))+$((oy + $2))" +repage -depth 8 -format '%[hex:p{0,0}]' info: 2>/dev/null | cut -c1-6
 }
+shot() { import -window root -crop "800x600+$ox+$oy" +repage "$WORK/window.png"; }
 bx=$((300 + 60)); by=$((250 + 20))
 xdotool mousemove $((ox + 100)) $((oy + 100))
 for i in $(seq 1 50); do [ "$(pixel $bx $by)" = C03030 ] && break; sleep 0.1; done
-[ "$(pixel $bx $by)" = C03030 ] || fail "the button is not drawn at (300, 250): $(pixel $bx $by)"
+[ "$(pixel $bx $by)" = C03030 ] || { shot; fail "the button is not drawn at (300, 250): $(pixel $bx $by), see $WORK/window.png"; }
 xdotool mousemove $((ox + bx)) $((oy + by))
 for i in $(seq 1 50); do [ "$(pixel $bx $by)" = 30C030 ] && break; sleep 0.1; done
-[ "$(pixel $bx $by)" = 30C030 ] || fail "the button does not show its hover picture under the pointer: $(pixel $bx $by)"
+[ "$(pixel $bx $by)" = 30C030 ] || { shot; fail "the button does not show its hover picture under the pointer: $(pixel $bx $by), see $WORK/window.png"; }
 note "the added button is drawn and follows the pointer"
-xdotool click 1
+# A player's press: a button-up in the same batch as the down clears it before any frame sees it.
+xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
 v=$(reached s6.dat 10) || fail "the script did not go on after the click"
 for i in $(seq 1 50); do [ "$(pixel $bx $by)" != 30C030 ] && break; sleep 0.1; done
 [ "$(pixel $bx $by)" != 30C030 ] || fail "the button is still drawn after uiClose"
