@@ -30,6 +30,8 @@
 #define UI_CLOSE cmdUiClose
 #define UI_ADDCHILD cmdUiAddChild
 #define UI_SHOW cmdUiShow
+#define UI_LOADWINDOW cmdUiLoadWindow
+#define UI_CONFIGWINDOW cmdUiConfigWindow
 #define UI_OPENBYNAME cmdUiOpenByName
 #define UI_SETBUTTON cmdUiSetButton
 #define UI_REMOVECHILD cmdUiRemoveChild
@@ -41,6 +43,8 @@
 #define UI_CLOSE scriptNotBuilt
 #define UI_ADDCHILD scriptNotBuilt
 #define UI_SHOW scriptNotBuilt
+#define UI_LOADWINDOW scriptNotBuilt
+#define UI_CONFIGWINDOW scriptNotBuilt
 #define UI_OPENBYNAME scriptNotBuilt
 #define UI_SETBUTTON scriptNotBuilt
 #define UI_REMOVECHILD scriptNotBuilt
@@ -92,8 +96,8 @@ const ScriptCommand kGameCommands[] = {
     { 0x0F, cmdSysIs2D }, { 0x10, cmdCgmapAdd }, { 0x11, cmdCgmapFind }, { 0x12, cmdBgmGetLevel }, { 0x13, cmdBgmSetLevel },
     { 0x14, cmdAutoSkipOff }, { 0x15, cmdCgmapCount }, { 0x16, cmdNop },
     { 0x20, UI_OPEN }, { 0x21, UI_CLOSE }, { 0x22, MSG_INPUT }, { 0x23, UI_ADDCHILD }, { 0x24, UI_SHOW },
-    { 0x25, NB }, { 0x26, NB }, { 0x27, UI_OPENBYNAME }, { 0x28, UI_SETBUTTON }, { 0x29, UI_REMOVECHILD },
-    { 0x2A, UI_MOVECHILD },
+    { 0x25, UI_LOADWINDOW }, { 0x26, UI_CONFIGWINDOW }, { 0x27, UI_OPENBYNAME }, { 0x28, UI_SETBUTTON },
+    { 0x29, UI_REMOVECHILD }, { 0x2A, UI_MOVECHILD },
     { 0x34, MSG_CLEAR }, { 0x36, MSG_PUT }, { 0x38, MSG_PUTNAME }, { 0x39, MSG_PUTVOICE }, { 0x3A, cmdNop },
     { 0x3B, MLOG_CLEAR },
     { 0x40, cmdPrepareScreen }, { 0x41, cmdEfxRun }, { 0x42, cmdSyncDrawScreen },

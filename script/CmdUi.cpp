@@ -10,6 +10,7 @@
 #include "shell/App.h"
 #include "shell/GameState.h"
 #include "ui/ObjWnd.h"
+#include "ui/Popup.h"
 
 uint8_t uiKeyLock;
 
@@ -114,6 +115,9 @@ void uiShow(int id, int flag)
         root->Attach(layer, flag ? 1 : 0);
 }
 
+void uiLoadWindow() { PopupOpenLoadWindow(); }
+void uiConfigWindow() { PopupOpenConfigWindow(); }
+
 bool uiSetButton(int windowId, int partId, int state, int locked)
 {
     CButtonSprite* button = objwndGetButton(windowId, partId, 1);
@@ -184,6 +188,18 @@ int cmdUiOpenByName(YxContext* machine, int, int count, CScriptDriver*)
     int id = uiOpenByName(name, Arg(count, 1), Arg(count, 2));
     if (id != -1)
         yxArg[0] = id;
+    return 1;
+}
+
+int cmdUiLoadWindow(YxContext*, int, int, CScriptDriver*)
+{
+    uiLoadWindow();
+    return 1;
+}
+
+int cmdUiConfigWindow(YxContext*, int, int, CScriptDriver*)
+{
+    uiConfigWindow();
     return 1;
 }
 

@@ -34,6 +34,9 @@ void uiShow(int id, int flag);
 // CButtonSprite::SetLock (locked, state) of a button part, raised to the top of its layer;
 // false when the part is not a button.
 bool uiSetButton(int windowId, int partId, int state, int locked);
+// The load and configuration windows; one that does not open shows its failure box.
+void uiLoadWindow();
+void uiConfigWindow();
 // Removes and deletes a direct child of the window.
 bool uiRemoveChild(int windowId, int partId);
 // Moves a part anywhere in the window's tree.
@@ -44,6 +47,8 @@ int cmdUiClose(YxContext* machine, int command, int count, CScriptDriver* driver
 int cmdUiAddChild(YxContext* machine, int command, int count, CScriptDriver* driver);
 int cmdUiShow(YxContext* machine, int command, int count, CScriptDriver* driver);
 int cmdUiOpenByName(YxContext* machine, int command, int count, CScriptDriver* driver);
+int cmdUiLoadWindow(YxContext* machine, int command, int count, CScriptDriver* driver);
+int cmdUiConfigWindow(YxContext* machine, int command, int count, CScriptDriver* driver);
 int cmdUiSetButton(YxContext* machine, int command, int count, CScriptDriver* driver);
 int cmdUiRemoveChild(YxContext* machine, int command, int count, CScriptDriver* driver);
 int cmdUiMoveChild(YxContext* machine, int command, int count, CScriptDriver* driver);

@@ -161,13 +161,23 @@ int PopupProc(int id, int* state, void* param)
         break;
     case POPUP_BUTTON_LOAD:
         if (gameState.saveAllowed)
-            Open(popupOpenLoad, kTextLoadFailed);
+            PopupOpenLoadWindow();
         break;
     case POPUP_BUTTON_CONFIG:
-        Open(popupOpenConfig, kTextConfigFailed);
+        PopupOpenConfigWindow();
         break;
     }
     return 1;
+}
+
+void PopupOpenLoadWindow()
+{
+    Open(popupOpenLoad, kTextLoadFailed);
+}
+
+void PopupOpenConfigWindow()
+{
+    Open(popupOpenConfig, kTextConfigFailed);
 }
 
 bool NoWindowInitialize()

@@ -34,3 +34,7 @@ typedef bool (*PopupOpener)();
 extern PopupOpener popupOpenSave;
 extern PopupOpener popupOpenLoad;
 extern PopupOpener popupOpenConfig;
+// The load and configuration windows through their openers; one that does not open shows the
+// menu's failure box. The script's commands open them the same way.
+void PopupOpenLoadWindow();
+void PopupOpenConfigWindow();

@@ -15,6 +15,8 @@
 #include "shell/BrowserWindow.h"
 #include "shell/Environment.h"
 #include "shell/MainWindow.h"
+#include "shell/MsgBox.h"
+#include "ui/Popup.h"
 #include "uiwin/UiFixtures.h"
 
 namespace {
@@ -254,6 +256,38 @@ TEST_F(UiCmd, MoveChildMovesAPartInsideTheWindowAndRemoveChildDeletesIt)
     ASSERT_EQ(SCRIPT_STEP_OK, Step());
     ASSERT_EQ(SCRIPT_STEP_OK, Step());
     EXPECT_EQ(1, layer5->GetSpriteCount());
+}
+
+int openerCalls;
+bool CountingOpener()
+{
+    ++openerCalls;
+    return true;
+}
+
+TEST_F(UiCmd, LoadAndConfigWindowsOpenThroughTheirOpenersOrShowTheirFailureBox)
+{
+    PopupOpener load = popupOpenLoad, config = popupOpenConfig;
+    openerCalls = 0;
+    msgboxClearAnswers();
+    msgboxQueueAnswer(IDOK);
+    Run("  uiLoadWindow\n"
+        "  uiConfigWindow\n");
+    struct Case { PopupOpener opener; const char* box; } cases[] = {
+        { CountingOpener, "" },
+        { nullptr, "コンフィグウインドウの表示に失敗しました。" },   // no window: its box, and the command succeeds
+    };
+    popupOpenLoad = cases[0].opener;
+    popupOpenConfig = cases[1].opener;
+    for (const Case& c : cases) {
+        EXPECT_EQ(SCRIPT_STEP_OK, Step()) << c.box;
+        EXPECT_STREQ(c.box, msgboxLastText());
+    }
+    EXPECT_EQ(1, openerCalls);
+    EXPECT_EQ(1, msgboxShownCount());
+    msgboxClearAnswers();
+    popupOpenLoad = load;
+    popupOpenConfig = config;
 }
 
 class WebCmd : public UiCmd {
