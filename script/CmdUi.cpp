@@ -21,7 +21,8 @@ bool LocksKeys(int id) { return id >= UI_KEYLOCK_FIRST && id <= UI_KEYLOCK_LAST;
 CLayer* WindowLayer(int id) { return id == UI_MESSAGE_WINDOW ? layer3 : layer5; }
 
 // The registry overwrites an entry without destroying its window, which would stay on its layer
-// with no way to close it: a window that a new one of the same id replaced is destroyed here.
+// with no way to close it: a window that one built from a file of the script's replaced is
+// destroyed here.
 void DropReplaced(const std::map<int, CObjWnd*>& before)
 {
     for (const auto& entry : before)
@@ -44,10 +45,9 @@ void uiOpen(int id, int x, int y)
 {
     if (!layer5)
         return;
-    std::map<int, CObjWnd*> before = objwndMap;
-    CObjWnd* root = objwndLoadAs(grpArchive, id);
-    DropReplaced(before);
-    if (root)
+    // Opening an open window again opens it afresh; the loader refuses an id in use.
+    uiClose(id);
+    if (CObjWnd* root = objwndLoadAs(grpArchive, id))
         Show(root, x, y);
 }
 
