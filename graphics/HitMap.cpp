@@ -126,13 +126,21 @@ void CHitMap::Redraw()
         Paint(*m_regions[i]);
 }
 
-int CHitMap::IdOfSlot(int slot) const
+bool CHitMap::FindIdOfSlot(int slot, int* id) const
 {
     for (std::map<int, int>::const_iterator it = m_ids.begin(); it != m_ids.end(); ++it) {
-        if (it->second == slot)
-            return it->first;
+        if (it->second == slot) {
+            *id = it->first;
+            return true;
+        }
     }
-    return 0;
+    return false;
+}
+
+int CHitMap::IdOfSlot(int slot) const
+{
+    int id = 0;
+    return FindIdOfSlot(slot, &id) ? id : 0;
 }
 
 int CHitMap::HitTest(int x, int y, int select)
@@ -140,16 +148,17 @@ int CHitMap::HitTest(int x, int y, int select)
     if (x < 0 || x >= m_nWidth || y < 0 || y >= m_nHeight)
         return 0;
     int cell = CellAt(x, y);
+    int id = 0;
+    // 0 is a valid id, so "no region" and "a region whose id went to a newer one" are told apart
+    // by the lookup, not by the id; both count as an empty pixel.
+    bool owned = cell != 0 && FindIdOfSlot(cell, &id);
     if (select) {
-        if (cell == 0) {
-            m_nSelected = -1;
-            return 0;
-        }
-        int id = IdOfSlot(cell);
-        if (id != 0 || m_ids.count(0))
+        if (owned)
             Select(id);
+        else
+            m_nSelected = -1;
     }
-    return cell ? IdOfSlot(cell) : 0;
+    return owned ? id : 0;
 }
 
 int CHitMap::Select(int id)

@@ -60,7 +60,8 @@ private:
     uint8_t& Cell(int x, int y) { return m_pMap[x * MAP_HEIGHT + y]; }
     uint8_t CellAt(int x, int y) const { return m_pMap[x * MAP_HEIGHT + y]; }
     void Paint(const HitRegion& r);
-    int IdOfSlot(int slot) const;
+    bool FindIdOfSlot(int slot, int* id) const;
+    int IdOfSlot(int slot) const;   // 0 when no id names the slot
     bool HasSelection() const { return m_nSelected >= 0 && m_nSelected < (int)m_regions.size(); }
 
     uint8_t* m_pMap;

@@ -1,9 +1,9 @@
 #include "graphics/ImageCodec.h"
+#include "graphics/PngRead.h"
 
 #include <setjmp.h>
 #include <string.h>
 
-#include <png.h>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -219,7 +219,7 @@ static bool pngBegin(PngReader* r, ImgStream* s)
 {
     r->stream = s;
     r->info = nullptr;
-    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    r->png = imgPngCreateRead(pngError, pngWarning, IMG_MAX_SIDE);
     if (!r->png)
         return false;
     r->info = png_create_info_struct(r->png);
@@ -469,19 +469,23 @@ static ImgResult jpegDecodeBody(JpegDecoder* d, ImgAllocRows alloc, void* ctx, I
         !sideFits((long)cinfo->image_height)) {
         return IMG_ERR_FORMAT;
     }
-    jpeg_start_decompress(cinfo);
+    // The caller sees the size, and libjpeg gets its memory bound, before the library builds its
+    // buffers: a progressive file keeps the whole image's coefficients, whatever its length.
+    jpeg_calc_output_dimensions(cinfo);
     int width = (int)cinfo->output_width;
     int height = (int)cinfo->output_height;
     if (cinfo->output_components != (cmyk ? 4 : 3))
         return IMG_ERR_FORMAT;
-    JSAMPARRAY line = nullptr;
-    if (cmyk)
-        line = (*cinfo->mem->alloc_sarray)((j_common_ptr)cinfo, JPOOL_IMAGE, (JDIMENSION)width * 4, 1);
     d->failure = IMG_ERR_ALLOC;
     uint8_t** rows = alloc(ctx, width, height, 24);
     if (!rows)
         return IMG_ERR_ALLOC;
     d->failure = IMG_ERR_DATA;
+    cinfo->mem->max_memory_to_use = IMG_JPEG_MAX_MEMORY;
+    jpeg_start_decompress(cinfo);
+    JSAMPARRAY line = nullptr;
+    if (cmyk)
+        line = (*cinfo->mem->alloc_sarray)((j_common_ptr)cinfo, JPOOL_IMAGE, (JDIMENSION)width * 4, 1);
     bool inverted = cinfo->saw_Adobe_marker;
     while ((int)cinfo->output_scanline < height) {
         uint8_t* row = rows[cinfo->output_scanline];

@@ -61,6 +61,8 @@ enum {
     IMG_BMP_INFO_HEADER_SIZE = 40,
     IMG_PNG_RGB = 2,
     IMG_PNG_RGBA = 6,
+    // libjpeg's own buffers for one picture; a progressive 4096x4096 file needs about 100 MB.
+    IMG_JPEG_MAX_MEMORY = 128 << 20,
 };
 
 // JPEG decoding flags.
@@ -70,6 +72,7 @@ enum {
 };
 
 // Decoders: on IMG_OK info holds size, depth and alpha and the rows are filled (BGR or BGRA).
+// The rows are asked for once the header is read, before the pixel data is decoded.
 // The stream is left wherever the decoder stopped.
 ImgResult imgDecodeBMP(ImgStream* stream, ImgAllocRows alloc, void* ctx, ImgInfo* info);
 ImgResult imgDecodePNG(ImgStream* stream, ImgAllocRows alloc, void* ctx, ImgInfo* info);

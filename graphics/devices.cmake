@@ -1,8 +1,9 @@
 # Display devices, surfaces, the image loader, tiled textures and the surface cache.
-# Portable: tile geometry and the picture decoders (both trees).
+# Portable: tile geometry, the picture decoders and the PNG read set-up (both trees).
 list(APPEND ML_GRAPHICS_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/TileLayout.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ImageCodec.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/ImageCodec.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PngRead.cpp)
 if(WIN32)
   list(APPEND ML_GRAPHICS_CORE_LIBS ml_png ml_jpeg)
 else()

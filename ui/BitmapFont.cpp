@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "graphics/PngRead.h"
 #include "shell/ArcFile.h"
 
 namespace {
@@ -187,7 +188,7 @@ bool CBitmapFont::LoadSheetStream(FILE* stream, int sheet)
         return false;
 
     PngRead r = {};
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    r.png = imgPngCreateRead(nullptr, nullptr, kMaxSheetSide);
     if (!r.png)
         return false;
     r.info = png_create_info_struct(r.png);

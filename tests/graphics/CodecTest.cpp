@@ -4,8 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "AllocWatch.h"
 #include "ImageFixtures.h"
 #include "graphics/ImageCodec.h"
+#include "graphics/PngRead.h"
 
 namespace {
 
@@ -78,6 +80,69 @@ void expectPixels(const Rows& rows, const std::vector<uint32_t>& expected, int w
         }
     }
     EXPECT_EQ(0, mismatches);
+}
+
+// Every row the same buffer: a caller that takes a huge picture without holding it.
+struct SharedRow {
+    std::vector<uint8_t> row;
+    std::vector<uint8_t*> rows;
+    int width = 0, height = 0;
+};
+
+uint8_t** allocSharedRow(void* ctx, int width, int height, int bpp)
+{
+    SharedRow* r = static_cast<SharedRow*>(ctx);
+    r->width = width;
+    r->height = height;
+    r->row.assign((size_t)width * bpp / 8, 0);
+    r->rows.assign((size_t)height, r->row.data());
+    return r->rows.data();
+}
+
+void putBE32(Bytes* b, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b->push_back((uint8_t)(v >> shift));
+}
+
+// A chunk with its CRC (the PNG polynomial, bit by bit: the fixtures are small).
+Bytes pngChunk(const char type[4], const Bytes& data)
+{
+    Bytes c;
+    putBE32(&c, (uint32_t)data.size());
+    c.insert(c.end(), type, type + 4);
+    c.insert(c.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 4; i < c.size(); ++i) {
+        crc ^= c[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    putBE32(&c, crc ^ 0xFFFFFFFFu);
+    return c;
+}
+
+const size_t kPngHeaderEnd = 8 + 25;   // signature and IHDR chunk
+
+// The file's signature and header, then what comes instead of the rest.
+Bytes pngHeaderThen(const Bytes& png, const Bytes& tail)
+{
+    Bytes out(png.begin(), png.begin() + kPngHeaderEnd);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+// The width and height fields of a JPEG's frame header set to side.
+Bytes jpegDeclaringSide(Bytes jpeg, uint16_t side)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = jpeg[i + 7] = (uint8_t)(side >> 8);
+            jpeg[i + 6] = jpeg[i + 8] = (uint8_t)side;
+            return jpeg;
+        }
+    }
+    return Bytes();
 }
 
 } // namespace
@@ -191,6 +256,48 @@ TEST(CodecPNG, DamagedFilesFailWithoutCrashing)
     }
 }
 
+TEST(CodecPNG, ChunkLengthsAreNotTrusted)
+{
+    std::vector<uint32_t> px = fxPattern(16, 12, 8, false);
+    Bytes good = fxMakePNG(16, 12, px, FX_PNG_RGB);
+    // A text chunk header claiming 1.5 GB with nothing behind it: 41 bytes in all.
+    Bytes claim;
+    putBE32(&claim, 1500000000u);
+    claim.insert(claim.end(), {'t', 'E', 'X', 't'});
+    Bytes liar = pngHeaderThen(good, claim);
+    ASSERT_EQ(41u, liar.size());
+    // Real ancillary chunks longer than the chunk limit, then the picture: still a picture.
+    Bytes bigText(IMG_PNG_MAX_CHUNK + 1000, 'x');
+    bigText[0] = 'C';
+    bigText[1] = 0;   // keyword "C", then the text
+    Bytes padded = pngHeaderThen(good, pngChunk("tEXt", bigText));
+    padded.insert(padded.end(), good.begin() + kPngHeaderEnd, good.end());
+    Bytes privateChunk = pngHeaderThen(good, pngChunk("prVt", Bytes(IMG_PNG_MAX_CHUNK + 1000, 7)));
+    privateChunk.insert(privateChunk.end(), good.begin() + kPngHeaderEnd, good.end());
+
+    struct Case { const char* what; const Bytes& file; ImgResult want; } cases[] = {
+        {"1.5 GB text claim", liar, IMG_ERR_DATA},
+        {"text chunk over the limit", padded, IMG_OK},
+        {"private chunk over the limit", privateChunk, IMG_OK},
+    };
+    for (const Case& c : cases) {
+        // Straight from the case's bytes: the watch sees only what the decoder allocates.
+        CAllocWatch watch;
+        Rows rows;
+        ImgInfo info;
+        ImgMemorySource src;
+        ImgStream s;
+        imgStreamFromMemory(&s, &src, c.file.data(), c.file.size());
+        EXPECT_EQ(c.want, imgDecodePNG(&s, allocRows, &rows, &info)) << c.what;
+        if (c.want == IMG_OK)
+            expectPixels(rows, px, 16, 12, false);
+        imgStreamFromMemory(&s, &src, c.file.data(), c.file.size());
+        EXPECT_EQ(c.want, imgProbePNG(&s, &info)) << c.what;
+        if (CAllocWatch::Available())
+            EXPECT_LT(watch.LargestBytes(), (size_t)IMG_PNG_MAX_CHUNK) << c.what;
+    }
+}
+
 TEST(CodecJPEG, RgbMatchesTheLibraryInBgrOrder)
 {
     std::vector<uint32_t> px = fxPattern(37, 21, 5, false);
@@ -254,6 +361,46 @@ TEST(CodecJPEG, TruncatedAndDamagedFail)
     Rows refused;
     refused.refuse = true;
     EXPECT_EQ(IMG_ERR_ALLOC, decode(JPEG_RGB_ONLY, file, &refused, &info));
+}
+
+TEST(CodecJPEG, DeclaredSizeIsAskedBeforeTheLibraryBuildsItsBuffers)
+{
+    std::vector<uint32_t> px = fxPattern(16, 16, 9, false);
+    Bytes small = fxMakeJPEG(16, 16, px, 3, 90, true);
+    int w = 0, h = 0;
+    std::vector<uint32_t> reference = fxDecodeJPEGReference(small, &w, &h);
+    {
+        Rows rows;
+        ImgInfo info;
+        ASSERT_EQ(IMG_OK, decode(JPEG_RGB_ONLY, small, &rows, &info)) << "progressive files decode";
+        expectPixels(rows, reference, 16, 16, false);
+    }
+    // The same bytes declaring 16384 x 16384: the whole-image coefficients would take 1.5 GB.
+    Bytes huge = jpegDeclaringSide(small, 16384);
+    ASSERT_FALSE(huge.empty());
+    ASSERT_LT(huge.size(), 2048u);
+    {
+        CAllocWatch watch;
+        Rows refused;
+        refused.refuse = true;
+        ImgInfo info;
+        EXPECT_EQ(IMG_ERR_ALLOC, decode(JPEG_RGB_ONLY, huge, &refused, &info));
+        if (CAllocWatch::Available())
+            EXPECT_LT(watch.LargestBytes(), (size_t)(16 << 20)) << "a refused size builds nothing";
+    }
+    {
+        // A caller that takes the size: libjpeg's bound refuses the buffers instead.
+        CAllocWatch watch;
+        SharedRow rows;
+        ImgMemorySource src;
+        ImgStream s;
+        imgStreamFromMemory(&s, &src, huge.data(), huge.size());
+        ImgInfo info;
+        EXPECT_EQ(IMG_ERR_DATA, imgDecodeJPEG(&s, allocSharedRow, &rows, &info, IMG_JPEG_RGB_ONLY));
+        EXPECT_EQ(16384, rows.height) << "the caller was asked first";
+        if (CAllocWatch::Available())
+            EXPECT_LE(watch.LargestBytes(), (size_t)IMG_JPEG_MAX_MEMORY);
+    }
 }
 
 TEST(CodecProbe, SizesAndAlphaFromHeadersOnly)

@@ -202,7 +202,8 @@ void srcTerm(j_decompress_ptr)
 
 } // namespace
 
-Bytes fxMakeJPEG(int width, int height, const std::vector<uint32_t>& argb, int components, int quality)
+Bytes fxMakeJPEG(int width, int height, const std::vector<uint32_t>& argb, int components, int quality,
+                 bool progressive)
 {
     Bytes out;
     jpeg_compress_struct c;
@@ -226,6 +227,8 @@ Bytes fxMakeJPEG(int width, int height, const std::vector<uint32_t>& argb, int c
     c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<uint8_t> line((size_t)width * components);
     while (c.next_scanline < c.image_height) {

@@ -25,7 +25,7 @@ Bytes fxMakePNG(int width, int height, const std::vector<uint32_t>& argb, int co
 
 // components: 1 grey, 3 RGB, 4 CMYK (written as Adobe-style inverted CMYK by libjpeg).
 Bytes fxMakeJPEG(int width, int height, const std::vector<uint32_t>& argb, int components,
-                 int quality = 90);
+                 int quality = 90, bool progressive = false);
 
 // Reference decode with libjpeg alone into 0xFFRRGGBB words (grey becomes RGB); empty on error.
 std::vector<uint32_t> fxDecodeJPEGReference(const Bytes& jpeg, int* width, int* height);

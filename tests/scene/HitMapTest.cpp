@@ -83,6 +83,25 @@ TEST(HitMap, IdMovedToANewRegion)
     EXPECT_EQ(9, map.HitTest(11, 1, 0));
 }
 
+TEST(HitMap, OrphanedPixelIsNotIdZero)
+{
+    // A region under id 0 and a region whose id moved on: the orphan's pixels belong to nobody,
+    // so pointing at them must not select the id-0 region.
+    CHitMap map;
+    std::vector<uint8_t> m = Solid(4, 4);
+    ASSERT_EQ(1, map.AddRegion(20, 0, 4, 4, 0, m.data()));
+    ASSERT_EQ(1, map.AddRegion(0, 0, 4, 4, 7, m.data()));
+    ASSERT_EQ(1, map.AddRegion(10, 0, 4, 4, 7, m.data()));
+    ASSERT_EQ(1, map.Select(7));
+    EXPECT_EQ(0, map.HitTest(1, 1, 1));
+    EXPECT_EQ(-1, map.GetSelectedIndex());
+    // Id 0 itself still selects its own region.
+    EXPECT_EQ(0, map.HitTest(21, 1, 1));
+    EXPECT_EQ(0, map.GetSelectedIndex());
+    EXPECT_EQ(0, map.HitTest(1, 1, 1));
+    EXPECT_EQ(-1, map.GetSelectedIndex());
+}
+
 TEST(HitMap, SlotsRunOutAt255)
 {
     CHitMap map;

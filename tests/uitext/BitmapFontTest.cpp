@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AllocWatch.h"
+#include "graphics/PngRead.h"
 #include "shell/ArcFile.h"
 #include "shell/ArcWriter.h"
 #include "ui/BitmapFont.h"
@@ -217,4 +219,21 @@ TEST(BitmapFont, ShortSheetReadsNothingBeyondItsRows)
     PixelBuffer dst = {(uint8_t*)pixels.data(), 2 * 4, 2, 2};
     font.DrawGlyphPixels(dst, 0, 0, 0xEEEF, 255, 255, 255, 0, 0, 0);   // row 234 of 36
     EXPECT_EQ(std::vector<uint32_t>(4, 5), pixels);
+}
+
+TEST(BitmapFont, SheetChunkLengthsAreNotTrusted)
+{
+    // A sheet's header, then a text chunk header claiming 1.5 GB and nothing after it.
+    std::vector<uint8_t> good = Sheet(0);
+    std::vector<uint8_t> liar(good.begin(), good.begin() + 8 + 25);
+    const uint8_t claim[] = {0x59, 0x68, 0x2F, 0x00, 't', 'E', 'X', 't'};
+    liar.insert(liar.end(), claim, claim + sizeof claim);
+    WriteLooseSheets();
+    WriteFile("Data/LIAR.png", liar);
+    CAllocWatch watch;
+    CBitmapFont font;
+    EXPECT_FALSE(font.Load(nullptr, kNames[0], "LIAR.png", kNames[2], kCell, kCell));
+    EXPECT_TRUE(FontIsEmpty(font));
+    if (CAllocWatch::Available())
+        EXPECT_LT(watch.LargestBytes(), (size_t)IMG_PNG_MAX_CHUNK);
 }
