@@ -103,6 +103,42 @@ TEST(MpaStream, TruncatedStreamDecodesWhatIsWhole)
     }
 }
 
+void PutLE32(std::vector<uint8_t>* v, uint32_t x)
+{
+    for (int i = 0; i < 4; i++) v->push_back(uint8_t(x >> (8 * i)));
+}
+
+void PutChunk(std::vector<uint8_t>* v, const char id[4], uint32_t statedSize, const std::vector<uint8_t>& body)
+{
+    v->insert(v->end(), id, id + 4);
+    PutLE32(v, statedSize);
+    v->insert(v->end(), body.begin(), body.end());
+}
+
+TEST(MpaStream, RiffChunkSizesThatLieEndTheWalk)
+{
+    std::vector<uint8_t> frames = mpawrStream(MPAWR_LAYER1_STEREO, 4, 22);
+    const std::vector<uint8_t> list(10, 0x20);
+    // stated: the LIST chunk's size field; found: whether the frames in "data" are reached.
+    struct Case { const char* name; uint32_t stated; bool found; } cases[] = {
+        {"honest chunk before data", 10, true},
+        {"size that wraps back onto its own header", 0xFFFFFFF8u, false},
+        {"size of 2 GB", 0x80000000u, false},
+        {"size past the end", 100000, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        PutChunk(&file, "LIST", c.stated, list);
+        PutChunk(&file, "data", uint32_t(frames.size()), frames);
+        MpaFileInfo info;
+        EXPECT_EQ(mpafileFindFrame(file.data(), file.size(), &info), c.found ? 1 : 0) << c.name;
+        if (c.found) {
+            EXPECT_EQ(info.dataStart, 12u + 8u + 10u + 8u) << c.name;
+            EXPECT_EQ(info.dataEnd, file.size()) << c.name;
+        }
+    }
+}
+
 TEST(MpaStream, WavImageDescribesThePcm)
 {
     std::vector<int16_t> pcm = {1, -1, 2, -2};

@@ -1,6 +1,8 @@
 #include "tools/mpadec/MpaFile.h"
 
 #include "mpadec/MpaState.h"
+#include "sound/RiffWave.h"
+#include "sound/SoundInput.h"
 
 #include <string.h>
 
@@ -22,6 +24,23 @@ static void mpafileParseHeader(const uint8_t* b, MpaFrameHeader* h)
     h->emphasis = b[3] & 3;
 }
 
+// The "data" chunk found by the game's own chunk walker, which stops at sizes past the end.
+static bool mpafileFindRiffData(const uint8_t* data, size_t size, size_t* start, size_t* end)
+{
+    if (size > 0x7FFFFFFF) return false;
+    SoundSourceIO io;
+    sndioInitMemory(&io);
+    RiffChunkHeader h;
+    uint32_t at = 0;
+    bool found = io.Open(&io, data, uint32_t(size)) && riffFindData(&io, &h) && io.Tell(&io, &at);
+    if (found) {
+        *start = at;
+        *end = at + size_t(riffChunkBytesHeld(&io, &h));
+    }
+    io.Close(&io);
+    return found;
+}
+
 int mpafileFindFrame(const uint8_t* data, size_t size, MpaFileInfo* info)
 {
     memset(info, 0, sizeof *info);
@@ -30,17 +49,7 @@ int mpafileFindFrame(const uint8_t* data, size_t size, MpaFileInfo* info)
     if (size >= 128 && memcmp(data + size - 128, "TAG", 3) == 0) end -= 128;
     size_t start = 0;
     if (memcmp(data, "RIFF", 4) == 0) {
-        size_t pos = 12;
-        for (;;) {
-            if (pos + 8 > size) return 0;
-            uint32_t len = mpafileLe32(data + pos + 4);
-            if (memcmp(data + pos, "data", 4) == 0) {
-                start = pos + 8;
-                end = len < size - start ? start + len : size;
-                break;
-            }
-            pos += 8 + len + (len & 1);
-        }
+        if (!mpafileFindRiffData(data, size, &start, &end)) return 0;
     } else if (memcmp(data, "ID3", 3) == 0) {
         if (size < 10) return 0;
         start = 10 + ((data[6] & 0x7F) << 21 | (data[7] & 0x7F) << 14 | (data[8] & 0x7F) << 7 | (data[9] & 0x7F));
