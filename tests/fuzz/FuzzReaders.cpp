@@ -1,0 +1,363 @@
+// Seeded mutations of small valid inputs, made here by the repo's own writers, through every
+// reader of outside data that this tree builds: pictures, glyph sheets, hit masks, RIFF WAVE
+// chunks, MPEG audio (the sound source's frame finder and the mpadec tool's decoder).
+// Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
+// input) or an allocation above 256 MB ends the run, and the input is written to
+// fuzz-<reader>.bin in the working folder.
+//
+// Usage: fuzz_readers [seconds per reader (default 2)] [reader name part] [seed]
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "AllocWatch.h"
+#include "graphics/HitMap.h"
+#include "graphics/ImageCodec.h"
+#include "tests/graphics/ImageFixtures.h"
+#include "tests/scene/MaskWriter.h"
+#include "sound/MpaSource.h"
+#include "sound/RiffWave.h"
+#include "sound/SoundInput.h"
+#include "tools/mpadec/MpaFile.h"
+#include "tests/mpadec/MpaWriter.h"
+#include "tests/uitext/SheetFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
+#endif
+
+namespace {
+
+const size_t kMaxAllocation = 256u << 20;
+const unsigned kHangSeconds = 10;
+
+struct Reader {
+    const char* name;
+    std::vector<Bytes> (*seeds)();
+    void (*read)(const Bytes& input);
+};
+
+// ---- the readers -----------------------------------------------------------------------
+
+struct Rows {
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t*> rows;
+};
+
+uint8_t** allocRows(void* ctx, int width, int height, int bpp)
+{
+    // The fuzzer's pictures are small; a huge declared size is refused here as a game would.
+    if ((size_t)width * height > (1u << 22))
+        return nullptr;
+    Rows* r = static_cast<Rows*>(ctx);
+    size_t row = (size_t)width * bpp / 8;
+    r->pixels.assign(row * height, 0);
+    r->rows.resize(height);
+    for (int y = 0; y < height; ++y)
+        r->rows[y] = &r->pixels[row * y];
+    return r->rows.data();
+}
+
+typedef ImgResult (*Decoder)(ImgStream*, Rows*, ImgInfo*);
+
+void decodePicture(const Bytes& in, Decoder decode, ImgResult (*probe)(ImgStream*, ImgInfo*))
+{
+    ImgMemorySource src;
+    ImgStream s;
+    ImgInfo info;
+    Rows rows;
+    imgStreamFromMemory(&s, &src, in.data(), in.size());
+    decode(&s, &rows, &info);
+    imgStreamFromMemory(&s, &src, in.data(), in.size());
+    probe(&s, &info);
+}
+
+void readBMP(const Bytes& in)
+{
+    decodePicture(in, [](ImgStream* s, Rows* r, ImgInfo* i) { return imgDecodeBMP(s, allocRows, r, i); },
+                  imgProbeBMP);
+}
+
+void readPNG(const Bytes& in)
+{
+    decodePicture(in, [](ImgStream* s, Rows* r, ImgInfo* i) { return imgDecodePNG(s, allocRows, r, i); },
+                  imgProbePNG);
+}
+
+void readJPEG(const Bytes& in)
+{
+    decodePicture(in,
+                  [](ImgStream* s, Rows* r, ImgInfo* i) {
+                      return imgDecodeJPEG(s, allocRows, r, i, IMG_JPEG_ANY_COLOUR);
+                  },
+                  imgProbeJPEG);
+}
+
+FILE* memoryFile(const Bytes& in)
+{
+    // fmemopen refuses an empty buffer; one zero byte past the end stands for nothing.
+    static Bytes copy;
+    copy = in;
+    copy.push_back(0);
+    return fmemopen(copy.data(), in.size() ? in.size() : 1, "rb");
+}
+
+void readGlyphSheet(const Bytes& in)
+{
+    FILE* fp = memoryFile(in);
+    if (!fp)
+        return;
+    CBitmapFont font;
+    font.LoadSheetStream(fp, 0);
+    fclose(fp);
+}
+
+void readMask(const Bytes& in)
+{
+    FILE* fp = memoryFile(in);
+    if (!fp)
+        return;
+    int w = 0, h = 0;
+    free(CHitMap::ReadMask(fp, 0, &w, &h));
+    fclose(fp);
+}
+
+void readRiff(const Bytes& in)
+{
+    SoundSourceIO io;
+    sndioInitMemory(&io);
+    if (!io.Open(&io, in.data(), (uint32_t)in.size()))
+        return;
+    RiffChunkHeader h;
+    if (riffFindFmt(&io, &h)) {
+        uint32_t allocSize = 0;
+        const char* why = nullptr;
+        delete[] riffReadFormatChunk(&io, &h, &allocSize, &why);
+    }
+    uint32_t start = 0, end = 0;
+    riffReadCue(&io, &start, &end);
+    RiffXhdr x;
+    if (riffReadXhdr(&io, &x))
+        riffXhdrLengthLimit(&x, 2);
+    if (riffFindData(&io, &h))
+        riffChunkBytesHeld(&io, &h);
+    io.Close(&io);
+}
+
+void readMpeg(const Bytes& in)
+{
+    SoundSourceIO io;
+    sndioInitMemory(&io);
+    if (io.Open(&io, in.data(), (uint32_t)in.size())) {
+        MpaFrameHeader header;
+        uint32_t start = 0, size = 0;
+        mp3srcFindFrame(&io, &header, &start, &size);
+        io.Close(&io);
+    }
+    std::vector<int16_t> pcm;
+    MpaFileInfo info;
+    mpafileDecode(in.data(), in.size(), pcm, &info);
+}
+
+// ---- the seeds ---------------------------------------------------------------------------
+
+std::vector<Bytes> pictureSeeds(int kind)
+{
+    std::vector<uint32_t> px = fxPattern(12, 9, 3, true);
+    switch (kind) {
+    case 0: {
+        BmpOptions o24, o32;
+        o32.bitsPerPixel = 32;
+        return {fxMakeBMP(12, 9, px, o24), fxMakeBMP(12, 9, px, o32)};
+    }
+    case 1:
+        return {fxMakePNG(12, 9, px, FX_PNG_RGB), fxMakePNG(12, 9, px, FX_PNG_RGBA, 8, true)};
+    default:
+        return {fxMakeJPEG(12, 9, px, 3), fxMakeJPEG(12, 9, px, 1), fxMakeJPEG(12, 9, px, 4),
+                fxMakeJPEG(12, 9, px, 3, 80, true)};
+    }
+}
+
+uint8_t sheetPixel(int x, int y, int) { return (uint8_t)((x * 7 + y * 3) & 0xFF); }
+
+std::vector<Bytes> riffSeeds()
+{
+    std::vector<int16_t> pcm(64);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = (int16_t)(i * 515);
+    Bytes wav = mpafileWav(pcm, 2, 22050);
+    // The same with a cue and an xhdr chunk before the data, as looping music carries them.
+    Bytes looped(wav.begin(), wav.begin() + 36);
+    const uint8_t cue[] = {'c', 'u', 'e', ' ', 52, 0, 0, 0, 2, 0, 0, 0};
+    looped.insert(looped.end(), cue, cue + sizeof cue);
+    for (uint32_t point = 0; point < 2; ++point) {
+        uint8_t p[24] = {};
+        p[4] = (uint8_t)(point * 16);
+        looped.insert(looped.end(), p, p + sizeof p);
+    }
+    const uint8_t xhdr[] = {'x', 'h', 'd', 'r', 16, 0, 0, 0, 16, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0};
+    looped.insert(looped.end(), xhdr, xhdr + sizeof xhdr);
+    looped.insert(looped.end(), wav.begin() + 36, wav.end());
+    return {wav, looped};
+}
+
+std::vector<Bytes> mpegSeeds()
+{
+    return {mpawrStream(MPAWR_LAYER1_STEREO, 3, 5), mpawrStream(MPAWR_L3_MIXED, 3, 6),
+            mpawrStream(MPAWR_L3_LSF_INTENSITY, 3, 7)};
+}
+
+const Reader kReaders[] = {
+    {"bmp", [] { return pictureSeeds(0); }, readBMP},
+    {"png", [] { return pictureSeeds(1); }, readPNG},
+    {"jpeg", [] { return pictureSeeds(2); }, readJPEG},
+    {"glyphsheet", [] { return std::vector<Bytes>{MakeSheet(0, 2, sheetPixel)}; }, readGlyphSheet},
+    {"mask", [] { return std::vector<Bytes>{mask_Build(21, 7, [](int x, int y) { return (x + y) % 3 == 0; })}; },
+     readMask},
+    {"riff", riffSeeds, readRiff},
+    {"mpeg", mpegSeeds, readMpeg},
+};
+
+// ---- mutation ----------------------------------------------------------------------------
+
+struct Rng {
+    uint64_t s;
+    uint32_t Next()
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return (uint32_t)(s >> 33);
+    }
+    uint32_t Below(size_t n) { return n ? (uint32_t)(Next() % n) : 0; }
+};
+
+// Sizes and counts that readers get wrong: wraps, sign changes, past-the-end.
+const uint32_t kInteresting[] = {0, 1, 0x7F, 0x80, 0xFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFF8u,
+                                 0xFFFFFFFFu, 0x10000, 16384, 16385, 1500000000u};
+
+void mutate(Bytes* b, Rng* rng)
+{
+    int steps = 1 + (int)rng->Below(4);
+    for (int i = 0; i < steps; ++i) {
+        size_t n = b->size();
+        switch (rng->Below(6)) {
+        case 0:
+            if (n)
+                (*b)[rng->Below(n)] ^= (uint8_t)(1u << rng->Below(8));
+            break;
+        case 1:
+            if (n)
+                (*b)[rng->Below(n)] = (uint8_t)kInteresting[rng->Below(sizeof kInteresting / 4)];
+            break;
+        case 2:
+            if (n >= 4) {
+                uint32_t v = kInteresting[rng->Below(sizeof kInteresting / 4)];
+                size_t at = rng->Below(n - 3);
+                bool big = rng->Below(2) != 0;   // PNG and JPEG fields are big-endian
+                for (int k = 0; k < 4; ++k)
+                    (*b)[at + k] = (uint8_t)(v >> (8 * (big ? 3 - k : k)));
+            }
+            break;
+        case 3:
+            b->resize(rng->Below(n + 1));
+            break;
+        case 4:
+            if (n) {
+                size_t from = rng->Below(n), len = 1 + rng->Below(n - from);
+                Bytes slice(b->begin() + (long)from, b->begin() + (long)(from + len));
+                b->insert(b->begin() + (long)rng->Below(n + 1), slice.begin(), slice.end());
+            }
+            break;
+        default:
+            if (n) {
+                size_t from = rng->Below(n);
+                b->erase(b->begin() + (long)from, b->begin() + (long)(from + 1 + rng->Below(n - from)));
+            }
+            break;
+        }
+    }
+}
+
+// ---- the run -----------------------------------------------------------------------------
+
+const char* gCurrentName = "";
+const Bytes* gCurrent = nullptr;
+
+void saveCurrent()
+{
+    if (!gCurrent)
+        return;
+    std::string path = std::string("fuzz-") + gCurrentName + ".bin";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(gCurrent->data(), 1, gCurrent->size(), f);
+        fclose(f);
+    }
+    fprintf(stderr, "fuzz_readers: %s: the input is in %s\n", gCurrentName, path.c_str());
+}
+
+void onHang(int)
+{
+    fprintf(stderr, "fuzz_readers: %s: one input took more than %u s\n", gCurrentName, kHangSeconds);
+    saveCurrent();
+    _exit(3);
+}
+
+// Runs one reader for the given time; false on a finding.
+bool runReader(const Reader& r, double seconds, uint64_t seed)
+{
+    std::vector<Bytes> seeds = r.seeds();
+    for (const Bytes& s : seeds) {
+        if (s.empty()) {
+            fprintf(stderr, "fuzz_readers: %s: a seed could not be made\n", r.name);
+            return false;
+        }
+    }
+    Rng rng = {seed};
+    gCurrentName = r.name;
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    long runs = 0;
+    do {
+        Bytes input = seeds[rng.Below(seeds.size())];
+        if (runs > 0)
+            mutate(&input, &rng);   // the first run is a seed as it is
+        gCurrent = &input;
+        CAllocWatch watch;
+        alarm(kHangSeconds);
+        r.read(input);
+        alarm(0);
+        if (watch.LargestBytes() > kMaxAllocation) {
+            fprintf(stderr, "fuzz_readers: %s: one allocation of %zu bytes\n", r.name, watch.LargestBytes());
+            saveCurrent();
+            return false;
+        }
+        gCurrent = nullptr;
+        ++runs;
+    } while (std::chrono::steady_clock::now() < until);
+    printf("%-12s %8ld inputs\n", r.name, runs);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = argc > 1 ? atof(argv[1]) : 2.0;
+    const char* only = argc > 2 ? argv[2] : "";
+    uint64_t seed = argc > 3 ? strtoull(argv[3], nullptr, 0) : 20261219u;
+    signal(SIGALRM, onHang);
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(saveCurrent);
+#endif
+    bool ok = true;
+    for (const Reader& r : kReaders) {
+        if (strstr(r.name, only))
+            ok = runReader(r, seconds, seed) && ok;
+    }
+    return ok ? 0 : 1;
+}
