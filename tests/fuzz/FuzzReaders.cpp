@@ -1,6 +1,7 @@
-// Seeded mutations of small valid inputs, made here by the repo's own writers, through every
-// reader of outside data that this tree builds: pictures, glyph sheets, hit masks, RIFF WAVE
-// chunks, MPEG audio (the sound source's frame finder and the mpadec tool's decoder).
+// Seeded mutations of small valid inputs, made here by the repo's own writers and tools, through
+// readers of outside data: pictures, glyph sheets, hit masks, RIFF WAVE chunks, MPEG audio (the
+// sound source's frame finder and the mpadec tool's decoder), window definitions, and the tools'
+// own text inputs (wddtool, yxasm).
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
 // fuzz-<reader>.bin in the working folder.
@@ -25,6 +26,9 @@
 #include "sound/RiffWave.h"
 #include "sound/SoundInput.h"
 #include "tools/mpadec/MpaFile.h"
+#include "tools/wddtool/WddText.h"
+#include "tools/yxasm/YxAsm.h"
+#include "ui/WddFile.h"
 #include "tests/mpadec/MpaWriter.h"
 #include "tests/uitext/SheetFixture.h"
 
@@ -165,6 +169,35 @@ void readMpeg(const Bytes& in)
     mpafileDecode(in.data(), in.size(), pcm, &info);
 }
 
+void readWdd(const Bytes& in)
+{
+    FILE* fp = memoryFile(in);
+    if (!fp)
+        return;
+    std::vector<WddRecord> records;
+    wddRead(fp, (long)in.size(), &records);
+    rewind(fp);
+    SbdDef def;
+    sbdRead(fp, (long)in.size(), &def);
+    fclose(fp);
+    std::string text;
+    wddtextDescribe(in, &text);
+}
+
+void readWddText(const Bytes& in)
+{
+    std::vector<uint8_t> out;
+    std::string error;
+    wddtextCompile(std::string(in.begin(), in.end()), &out, &error);
+}
+
+void readAsm(const Bytes& in)
+{
+    std::vector<uint8_t> image;
+    std::string error;
+    yxasmAssemble((const char*)in.data(), in.size(), &image, &error);
+}
+
 // ---- the seeds ---------------------------------------------------------------------------
 
 std::vector<Bytes> pictureSeeds(int kind)
@@ -213,6 +246,42 @@ std::vector<Bytes> mpegSeeds()
             mpawrStream(MPAWR_L3_LSF_INTENSITY, 3, 7)};
 }
 
+const char* const kWddTexts[] = {
+    "# the pop-up menu\nversion 2\npart 102 1 0 0 200 160 10 10 0 -\n"
+    "part 1105 3 0 0 0 0 0 0 102 POPUP_HIDE.png\npart 1106 3 0 40 0 0 0 0 102 POPUP_SAVE.png\n",
+    "sbd 1 201 202 up.png track.png down.png thumb.png\n",
+};
+
+std::vector<Bytes> wddTextSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const char* t : kWddTexts)
+        seeds.push_back(Bytes(t, t + strlen(t)));
+    return seeds;
+}
+
+std::vector<Bytes> wddSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const char* t : kWddTexts) {
+        Bytes file;
+        std::string error;
+        if (!wddtextCompile(t, &file, &error))
+            file.clear();   // an empty seed is reported
+        seeds.push_back(file);
+    }
+    return seeds;
+}
+
+std::vector<Bytes> asmSeeds()
+{
+    const char* text =
+        "label main\n  msgPut \"a\"\n  mov r1, 5\n  add v300, [r2], [v7]\nx:\n  jnz v1, x\n"
+        "  call \"f\", \"main\"\n  .word 0x1234, -1\n  .byte 7, 255\n  end\n"
+        "block hidden\n  ret\nlabel two\n  callb hidden\n";
+    return {Bytes(text, text + strlen(text))};
+}
+
 const Reader kReaders[] = {
     {"bmp", [] { return pictureSeeds(0); }, readBMP},
     {"png", [] { return pictureSeeds(1); }, readPNG},
@@ -222,6 +291,9 @@ const Reader kReaders[] = {
      readMask},
     {"riff", riffSeeds, readRiff},
     {"mpeg", mpegSeeds, readMpeg},
+    {"wdd", wddSeeds, readWdd},
+    {"wddtext", wddTextSeeds, readWddText},
+    {"yxasm", asmSeeds, readAsm},
 };
 
 // ---- mutation ----------------------------------------------------------------------------
