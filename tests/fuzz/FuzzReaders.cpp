@@ -1,7 +1,7 @@
 // Seeded mutations of small valid inputs, made here by the repo's own writers and tools, through
 // readers of outside data: pictures, glyph sheets, hit masks, RIFF WAVE chunks, MPEG audio (the
-// sound source's frame finder and the mpadec tool's decoder), window definitions, and the tools'
-// own text inputs (wddtool, yxasm).
+// sound source's frame finder and the mpadec tool's decoder), window definitions, archives, the
+// message log block, MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm).
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
 // fuzz-<reader>.bin in the working folder.
@@ -28,6 +28,10 @@
 #include "tools/mpadec/MpaFile.h"
 #include "tools/wddtool/WddText.h"
 #include "tools/yxasm/YxAsm.h"
+#include "shell/ArcFile.h"
+#include "shell/ArcWriter.h"
+#include "ui/MessageLog.h"
+#include "ui/MessageSkip.h"
 #include "ui/WddFile.h"
 #include "tests/mpadec/MpaWriter.h"
 #include "tests/uitext/SheetFixture.h"
@@ -198,6 +202,67 @@ void readAsm(const Bytes& in)
     yxasmAssemble((const char*)in.data(), in.size(), &image, &error);
 }
 
+// Readers that take a file by name get the input in this one.
+const char kInputFile[] = "fuzz-input.bin";
+
+bool writeInputFile(const char* path, const Bytes& in)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(in.data(), 1, in.size(), f) == in.size();
+    return fclose(f) == 0 && ok;
+}
+
+Bytes readWholeFile(const char* path)
+{
+    Bytes out;
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return out;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        out.push_back((uint8_t)c);
+    fclose(f);
+    return out;
+}
+
+void readArchive(const Bytes& in)
+{
+    if (!writeInputFile(kInputFile, in))
+        return;
+    CArcFile arc;
+    if (!arc.Open(kInputFile))
+        return;
+    for (int i = 0; i < arc.GetCount(); ++i) {
+        const ArcEntry* e = arc.GetEntry(i);
+        FILE* fp = nullptr;
+        int size = 0;
+        if (e && arc.Seek(e->name, &fp, &size) && fp && size > 0) {
+            uint8_t buf[256];
+            fread(buf, 1, size < (int)sizeof buf ? (size_t)size : sizeof buf, fp);
+        }
+    }
+}
+
+void readMessageLog(const Bytes& in)
+{
+    FILE* fp = memoryFile(in);
+    if (!fp)
+        return;
+    CMessageLog log;
+    log.Read(fp);
+    fclose(fp);
+}
+
+void readMessageSkip(const Bytes& in)
+{
+    if (!writeInputFile(kInputFile, in))
+        return;
+    CMessageSkip skip;
+    skip.LoadFrom(".", kInputFile);
+}
+
 // ---- the seeds ---------------------------------------------------------------------------
 
 std::vector<Bytes> pictureSeeds(int kind)
@@ -282,6 +347,39 @@ std::vector<Bytes> asmSeeds()
     return {Bytes(text, text + strlen(text))};
 }
 
+std::vector<Bytes> archiveSeeds()
+{
+    CArcWriter w;
+    const char a[] = "first entry", b[] = "\x83\x65\x83\x58\x83\x67";
+    if (!w.Add("BG01.png", a, sizeof a) || !w.Add("SE\\ding.wav", b, sizeof b) || !w.Add("EMPTY", a, 0) ||
+        !w.Write(kInputFile))
+        return {Bytes()};
+    return {readWholeFile(kInputFile)};
+}
+
+std::vector<Bytes> messageLogSeeds()
+{
+    CMessageLog log;
+    log.Add(1, "A", "\x83\x4A", "\x82\xA0\x82\xA2", "v001");
+    log.Add(2, "A", nullptr, "text", nullptr);
+    FILE* f = fopen(kInputFile, "wb");
+    bool ok = f && log.Write(f);
+    if (f)
+        fclose(f);
+    return {ok ? readWholeFile(kInputFile) : Bytes()};
+}
+
+std::vector<Bytes> messageSkipSeeds()
+{
+    CMessageSkip skip;
+    skip.Check("SCENE01", 3, true);
+    skip.Check("SCENE01", 70000, true);
+    skip.Check("SCENE02", 1, true);
+    if (!skip.SaveTo(".", kInputFile))
+        return {Bytes()};
+    return {readWholeFile(kInputFile)};
+}
+
 const Reader kReaders[] = {
     {"bmp", [] { return pictureSeeds(0); }, readBMP},
     {"png", [] { return pictureSeeds(1); }, readPNG},
@@ -294,6 +392,9 @@ const Reader kReaders[] = {
     {"wdd", wddSeeds, readWdd},
     {"wddtext", wddTextSeeds, readWddText},
     {"yxasm", asmSeeds, readAsm},
+    {"archive", archiveSeeds, readArchive},
+    {"msglog", messageLogSeeds, readMessageLog},
+    {"mskip", messageSkipSeeds, readMessageSkip},
 };
 
 // ---- mutation ----------------------------------------------------------------------------
