@@ -196,15 +196,6 @@ static void pngRead(png_structp png, png_bytep data, png_size_t bytes)
         png_error(png, "read past the end");
 }
 
-static void pngWarning(png_structp, png_const_charp)
-{
-}
-
-static void pngError(png_structp png, png_const_charp)
-{
-    longjmp(png_jmpbuf(png), 1);
-}
-
 static ImgResult pngCheckSignature(ImgStream* s)
 {
     uint8_t sig[IMG_PNG_SIGNATURE_SIZE];
@@ -219,7 +210,7 @@ static bool pngBegin(PngReader* r, ImgStream* s)
 {
     r->stream = s;
     r->info = nullptr;
-    r->png = imgPngCreateRead(pngError, pngWarning, IMG_MAX_SIDE);
+    r->png = imgPngCreateRead(IMG_MAX_SIDE);
     if (!r->png)
         return false;
     r->info = png_create_info_struct(r->png);

@@ -1,8 +1,21 @@
 #include "graphics/PngRead.h"
 
-png_structp imgPngCreateRead(png_error_ptr error, png_error_ptr warning, png_uint_32 maxSide)
+#include <setjmp.h>
+
+// The game reports a refused file through its own logs; libpng's messages would go to a console
+// that a GUI program does not have.
+static void quietError(png_structp png, png_const_charp)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error, warning);
+    png_longjmp(png, 1);
+}
+
+static void quietWarning(png_structp, png_const_charp)
+{
+}
+
+png_structp imgPngCreateRead(png_uint_32 maxSide)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png)
         return nullptr;
     png_set_user_limits(png, maxSide, maxSide);

@@ -12,5 +12,6 @@ enum {
 };
 
 // A read structure with the limits set (sides up to maxSide) and every ancillary chunk but tRNS
-// skipped unread: the game uses none of them. Null when libpng cannot make one.
-png_structp imgPngCreateRead(png_error_ptr error, png_error_ptr warning, png_uint_32 maxSide);
+// skipped unread: the game uses none of them. Errors jump to png_jmpbuf quietly; warnings are
+// dropped. Null when libpng cannot make one.
+png_structp imgPngCreateRead(png_uint_32 maxSide);

@@ -188,7 +188,7 @@ bool CBitmapFont::LoadSheetStream(FILE* stream, int sheet)
         return false;
 
     PngRead r = {};
-    r.png = imgPngCreateRead(nullptr, nullptr, kMaxSheetSide);
+    r.png = imgPngCreateRead(kMaxSheetSide);
     if (!r.png)
         return false;
     r.info = png_create_info_struct(r.png);

@@ -293,8 +293,9 @@ TEST(CodecPNG, ChunkLengthsAreNotTrusted)
             expectPixels(rows, px, 16, 12, false);
         imgStreamFromMemory(&s, &src, c.file.data(), c.file.size());
         EXPECT_EQ(c.want, imgProbePNG(&s, &info)) << c.what;
-        if (CAllocWatch::Available())
+        if (CAllocWatch::Available()) {
             EXPECT_LT(watch.LargestBytes(), (size_t)IMG_PNG_MAX_CHUNK) << c.what;
+        }
     }
 }
 
@@ -385,8 +386,9 @@ TEST(CodecJPEG, DeclaredSizeIsAskedBeforeTheLibraryBuildsItsBuffers)
         refused.refuse = true;
         ImgInfo info;
         EXPECT_EQ(IMG_ERR_ALLOC, decode(JPEG_RGB_ONLY, huge, &refused, &info));
-        if (CAllocWatch::Available())
+        if (CAllocWatch::Available()) {
             EXPECT_LT(watch.LargestBytes(), (size_t)(16 << 20)) << "a refused size builds nothing";
+        }
     }
     {
         // A caller that takes the size: libjpeg's bound refuses the buffers instead.
@@ -398,8 +400,9 @@ TEST(CodecJPEG, DeclaredSizeIsAskedBeforeTheLibraryBuildsItsBuffers)
         ImgInfo info;
         EXPECT_EQ(IMG_ERR_DATA, imgDecodeJPEG(&s, allocSharedRow, &rows, &info, IMG_JPEG_RGB_ONLY));
         EXPECT_EQ(16384, rows.height) << "the caller was asked first";
-        if (CAllocWatch::Available())
+        if (CAllocWatch::Available()) {
             EXPECT_LE(watch.LargestBytes(), (size_t)IMG_JPEG_MAX_MEMORY);
+        }
     }
 }
 

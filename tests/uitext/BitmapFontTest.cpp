@@ -234,6 +234,7 @@ TEST(BitmapFont, SheetChunkLengthsAreNotTrusted)
     CBitmapFont font;
     EXPECT_FALSE(font.Load(nullptr, kNames[0], "LIAR.png", kNames[2], kCell, kCell));
     EXPECT_TRUE(FontIsEmpty(font));
-    if (CAllocWatch::Available())
+    if (CAllocWatch::Available()) {
         EXPECT_LT(watch.LargestBytes(), (size_t)IMG_PNG_MAX_CHUNK);
+    }
 }
