@@ -1,7 +1,8 @@
 // Seeded mutations of small valid inputs, made here by the repo's own writers and tools, through
 // readers of outside data: pictures, glyph sheets, hit masks, RIFF WAVE chunks, MPEG audio (the
-// sound source's frame finder and the mpadec tool's decoder), window definitions, archives, the
-// message log block, MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm).
+// sound source's frame finder and the mpadec tool's decoder), character definitions (CDD),
+// background frames (GANI), window definitions, archives, the message log block, MSKIP.DAT, and
+// the tools' own text inputs (wddtool, yxasm).
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
 // fuzz-<reader>.bin in the working folder.
@@ -18,10 +19,13 @@
 #include <vector>
 
 #include "AllocWatch.h"
+#include "graphics/AnimFrames.h"
+#include "graphics/CddFile.h"
 #include "graphics/HitMap.h"
 #include "graphics/ImageCodec.h"
 #include "tests/graphics/ImageFixtures.h"
 #include "tests/scene/MaskWriter.h"
+#include "tests/scene/SceneFiles.h"
 #include "sound/MpaSource.h"
 #include "sound/RiffWave.h"
 #include "sound/SoundInput.h"
@@ -133,6 +137,27 @@ void readMask(const Bytes& in)
         return;
     int w = 0, h = 0;
     free(CHitMap::ReadMask(fp, 0, &w, &h));
+    fclose(fp);
+}
+
+void readCdd(const Bytes& in)
+{
+    FILE* fp = memoryFile(in);
+    if (!fp)
+        return;
+    CddRecord record;
+    cdd_Read(fp, (long)in.size(), &record);
+    fclose(fp);
+}
+
+void readGani(const Bytes& in)
+{
+    FILE* fp = memoryFile(in);
+    if (!fp)
+        return;
+    GaniProgress progress = {};
+    gani_Read(fp, (long)in.size(), &progress);
+    gani_Free();
     fclose(fp);
 }
 
@@ -387,6 +412,8 @@ const Reader kReaders[] = {
     {"glyphsheet", [] { return std::vector<Bytes>{MakeSheet(0, 2, sheetPixel)}; }, readGlyphSheet},
     {"mask", [] { return std::vector<Bytes>{mask_Build(21, 7, [](int x, int y) { return (x + y) % 3 == 0; })}; },
      readMask},
+    {"cdd", [] { return std::vector<Bytes>{BuildCdd(CddSpec()).v}; }, readCdd},
+    {"gani", [] { return std::vector<Bytes>{BuildGani(1, 4, 2, 4).v}; }, readGani},
     {"riff", riffSeeds, readRiff},
     {"mpeg", mpegSeeds, readMpeg},
     {"wdd", wddSeeds, readWdd},

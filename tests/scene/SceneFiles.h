@@ -1,0 +1,73 @@
+// Character definitions (CDD) and background animation frames (GANI) written for the tests and
+// the fuzz run, field by field as the readers expect them.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+struct SceneBytes {
+    std::vector<uint8_t> v;
+    void U32(uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back((uint8_t)(x >> (8 * i))); }
+    void Str(const char* s, size_t field)
+    {
+        size_t n = strlen(s);
+        for (size_t i = 0; i < field; ++i) v.push_back(i < n ? (uint8_t)s[i] : 0);
+    }
+    void Raw(const char* s, size_t n) { v.insert(v.end(), s, s + n); }
+};
+
+struct CddSpec {
+    uint32_t version = 1;
+    const char* eye = "eye.png";
+    int32_t eyeCount = 3;
+    int32_t mouthCount = 2;
+    int32_t eyeCountWritten = -1;   // frames actually written, -1: eyeCount
+};
+
+inline SceneBytes BuildCdd(const CddSpec& c)
+{
+    SceneBytes b;
+    b.Raw("CDD", 4);
+    b.U32(c.version);
+    b.Str("ことり", 32);
+    b.Str("body.png", 32);
+    b.Str(c.eye, 32);
+    b.Str("mouth.png", 32);
+    for (int32_t v : {10, 20, 30, 40, 50, 60, 1})
+        b.U32((uint32_t)v);
+    b.U32((uint32_t)c.eyeCount);
+    int written = c.eyeCountWritten >= 0 ? c.eyeCountWritten : (c.eyeCount > 0 ? c.eyeCount : 0);
+    for (int i = 0; i < written; ++i)
+        for (uint32_t v : {(uint32_t)(i * 10), 0u, (uint32_t)(i * 10 + 10), 8u, 100u + i})
+            b.U32(v);
+    b.U32((uint32_t)c.mouthCount);
+    for (int i = 0; i < c.mouthCount; ++i)
+        for (uint32_t v : {0u, (uint32_t)(i * 6), 12u, (uint32_t)(i * 6 + 6), 50u})
+            b.U32(v);
+    return b;
+}
+
+inline SceneBytes BuildGani(uint32_t version, uint32_t count, uint32_t perFrame, uint32_t written)
+{
+    SceneBytes b;
+    b.Raw("GANI", 4);
+    b.U32(version);
+    b.U32(count);
+    b.U32(perFrame);
+    for (uint32_t i = 0; i < written; ++i) {
+        b.U32(1);
+        std::string name = "BG" + std::to_string(i);
+        if (i == 1)
+            name.assign(300, 'N');   // runs through the whole field
+        b.Str(name.c_str(), 280);
+        b.U32(i * 10);
+        b.U32(i * 20);
+        b.U32(0);
+        b.U32(0);
+    }
+    return b;
+}
+
