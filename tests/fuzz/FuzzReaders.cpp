@@ -1,8 +1,8 @@
 // Seeded mutations of small valid inputs, made here by the repo's own writers and tools, through
 // readers of outside data: pictures, glyph sheets, hit masks, RIFF WAVE chunks, MPEG audio (the
 // sound source's frame finder and the mpadec tool's decoder), character definitions (CDD),
-// background frames (GANI), window definitions, archives, the message log block, MSKIP.DAT, and
-// the tools' own text inputs (wddtool, yxasm).
+// background frames (GANI), window definitions, archives, save files, the message log block,
+// MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm).
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
 // fuzz-<reader>.bin in the working folder.
@@ -36,6 +36,8 @@
 #include "shell/ArcWriter.h"
 #include "ui/MessageLog.h"
 #include "ui/MessageSkip.h"
+#include "ui/SaveFile.h"
+#include "shell/GameState.h"
 #include "ui/WddFile.h"
 #include "tests/mpadec/MpaWriter.h"
 #include "tests/uitext/SheetFixture.h"
@@ -280,6 +282,13 @@ void readMessageLog(const Bytes& in)
     fclose(fp);
 }
 
+void readSaveFile(const Bytes& in)
+{
+    static SaveContents contents;   // large; one is enough
+    savefileParse(in.data(), in.size(), &contents);
+    savefileCheckLog(in.data(), in.size());
+}
+
 void readMessageSkip(const Bytes& in)
 {
     if (!writeInputFile(kInputFile, in))
@@ -394,6 +403,32 @@ std::vector<Bytes> messageLogSeeds()
     return {ok ? readWholeFile(kInputFile) : Bytes()};
 }
 
+// A save file through the game's own writers: the fixed part, a resume block, the message log.
+std::vector<Bytes> saveFileSeeds()
+{
+    static SaveImage image;
+    image = SaveImage();
+    memcpy(image.magic, "SAVE", 4);
+    image.version = 2;
+    gameStateReset(&image.state);
+    image.state.mode = GAMEMODE_SAVE;
+    strcpy(image.bgs[0].name, "bg01.png");
+    Bytes script(40, 0x5A);
+    memcpy(script.data(), "RPD1", 4);
+    CMessageLog log;
+    log.Add(1, "A", "\x83\x4A", "text", "v001");
+    FILE* f = fopen(kInputFile, "wb");
+    bool ok = f && savefileWriteImage(f, image) &&
+              savefileWriteScript(f, script.data(), (int32_t)script.size()) && log.Write(f);
+    if (f)
+        fclose(f);
+    Bytes file = ok ? readWholeFile(kInputFile) : Bytes();
+    static SaveContents contents;
+    if (savefileParse(file.data(), file.size(), &contents) != SAVE_OK)
+        file.clear();   // a seed the reader refuses tests little: reported as not made
+    return {file};
+}
+
 std::vector<Bytes> messageSkipSeeds()
 {
     CMessageSkip skip;
@@ -420,6 +455,7 @@ const Reader kReaders[] = {
     {"wddtext", wddTextSeeds, readWddText},
     {"yxasm", asmSeeds, readAsm},
     {"archive", archiveSeeds, readArchive},
+    {"savefile", saveFileSeeds, readSaveFile},
     {"msglog", messageLogSeeds, readMessageLog},
     {"mskip", messageSkipSeeds, readMessageSkip},
 };
