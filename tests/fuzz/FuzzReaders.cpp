@@ -1,7 +1,8 @@
 // Seeded mutations of small valid inputs, made here by the repo's own writers and tools, through
 // readers of outside data: pictures, glyph sheets, hit masks, RIFF WAVE chunks, MPEG audio (the
 // sound source's frame finder and the mpadec tool's decoder), character definitions (CDD),
-// background frames (GANI), window definitions, archives, save files, the message log block,
+// background frames (GANI), window definitions, archives, the script archive, save files, the
+// message log block,
 // MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm).
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
@@ -35,6 +36,8 @@
 #include "shell/ArcFile.h"
 #include "shell/ArcWriter.h"
 #include "ui/MessageLog.h"
+#include "script/ScrArcWriter.h"
+#include "script/ScriptArchive.h"
 #include "ui/MessageSkip.h"
 #include "ui/SaveFile.h"
 #include "shell/GameState.h"
@@ -272,6 +275,26 @@ void readArchive(const Bytes& in)
     }
 }
 
+void readScriptArchive(const Bytes& in)
+{
+    if (!writeInputFile(kInputFile, in))
+        return;
+    int need = scrarcGetDirSize(kInputFile);
+    if (need <= 0 || need > (1 << 20))
+        return;
+    std::vector<uint8_t> memory((size_t)need);
+    ScrArchive* arc = scrarcOpen(kInputFile, memory.data(), need);
+    if (!arc)
+        return;
+    for (int32_t i = 0; i < arc->count; ++i) {
+        char name[sizeof arc->entries[0].name + 1] = {};
+        memcpy(name, arc->entries[i].name, sizeof arc->entries[0].name);
+        long size = 0;
+        free(scrarcReadEntry(arc, name, &size));
+    }
+    scrarcClose(arc);
+}
+
 void readMessageLog(const Bytes& in)
 {
     FILE* fp = memoryFile(in);
@@ -391,6 +414,16 @@ std::vector<Bytes> archiveSeeds()
     return {readWholeFile(kInputFile)};
 }
 
+std::vector<Bytes> scriptArchiveSeeds()
+{
+    CScrArcWriter w;
+    const char a[] = "label main\n", b[] = "YX02";
+    if (!w.Add("MAIN.TXT", a, sizeof a - 1) || !w.Add("START.YX", b, 4) || !w.Add("EMPTY", a, 0))
+        return {Bytes()};
+    std::vector<unsigned char> image = w.Build();
+    return {Bytes(image.begin(), image.end())};
+}
+
 std::vector<Bytes> messageLogSeeds()
 {
     CMessageLog log;
@@ -455,6 +488,7 @@ const Reader kReaders[] = {
     {"wddtext", wddTextSeeds, readWddText},
     {"yxasm", asmSeeds, readAsm},
     {"archive", archiveSeeds, readArchive},
+    {"scrarc", scriptArchiveSeeds, readScriptArchive},
     {"savefile", saveFileSeeds, readSaveFile},
     {"msglog", messageLogSeeds, readMessageLog},
     {"mskip", messageSkipSeeds, readMessageSkip},
