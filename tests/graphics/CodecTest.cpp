@@ -122,29 +122,6 @@ Bytes pngChunk(const char type[4], const Bytes& data)
     return c;
 }
 
-const size_t kPngHeaderEnd = 8 + 25;   // signature and IHDR chunk
-
-// The file's signature and header, then what comes instead of the rest.
-Bytes pngHeaderThen(const Bytes& png, const Bytes& tail)
-{
-    Bytes out(png.begin(), png.begin() + kPngHeaderEnd);
-    out.insert(out.end(), tail.begin(), tail.end());
-    return out;
-}
-
-// The width and height fields of a JPEG's frame header set to side.
-Bytes jpegDeclaringSide(Bytes jpeg, uint16_t side)
-{
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            jpeg[i + 5] = jpeg[i + 7] = (uint8_t)(side >> 8);
-            jpeg[i + 6] = jpeg[i + 8] = (uint8_t)side;
-            return jpeg;
-        }
-    }
-    return Bytes();
-}
-
 } // namespace
 
 TEST(CodecBMP, BottomUpFilesDecodeExactly)
@@ -260,20 +237,16 @@ TEST(CodecPNG, ChunkLengthsAreNotTrusted)
 {
     std::vector<uint32_t> px = fxPattern(16, 12, 8, false);
     Bytes good = fxMakePNG(16, 12, px, FX_PNG_RGB);
-    // A text chunk header claiming 1.5 GB with nothing behind it: 41 bytes in all.
-    Bytes claim;
-    putBE32(&claim, 1500000000u);
-    claim.insert(claim.end(), {'t', 'E', 'X', 't'});
-    Bytes liar = pngHeaderThen(good, claim);
+    Bytes liar = fxPngTextClaim(good, 1500000000u);
     ASSERT_EQ(41u, liar.size());
     // Real ancillary chunks longer than the chunk limit, then the picture: still a picture.
     Bytes bigText(IMG_PNG_MAX_CHUNK + 1000, 'x');
     bigText[0] = 'C';
     bigText[1] = 0;   // keyword "C", then the text
-    Bytes padded = pngHeaderThen(good, pngChunk("tEXt", bigText));
-    padded.insert(padded.end(), good.begin() + kPngHeaderEnd, good.end());
-    Bytes privateChunk = pngHeaderThen(good, pngChunk("prVt", Bytes(IMG_PNG_MAX_CHUNK + 1000, 7)));
-    privateChunk.insert(privateChunk.end(), good.begin() + kPngHeaderEnd, good.end());
+    Bytes padded = fxPngHeaderThen(good, pngChunk("tEXt", bigText));
+    padded.insert(padded.end(), good.begin() + FX_PNG_HEADER_END, good.end());
+    Bytes privateChunk = fxPngHeaderThen(good, pngChunk("prVt", Bytes(IMG_PNG_MAX_CHUNK + 1000, 7)));
+    privateChunk.insert(privateChunk.end(), good.begin() + FX_PNG_HEADER_END, good.end());
 
     struct Case { const char* what; const Bytes& file; ImgResult want; } cases[] = {
         {"1.5 GB text claim", liar, IMG_ERR_DATA},
@@ -377,7 +350,7 @@ TEST(CodecJPEG, DeclaredSizeIsAskedBeforeTheLibraryBuildsItsBuffers)
         expectPixels(rows, reference, 16, 16, false);
     }
     // The same bytes declaring 16384 x 16384: the whole-image coefficients would take 1.5 GB.
-    Bytes huge = jpegDeclaringSide(small, 16384);
+    Bytes huge = fxJpegDeclaringSide(small, 16384);
     ASSERT_FALSE(huge.empty());
     ASSERT_LT(huge.size(), 2048u);
     {

@@ -322,3 +322,31 @@ Bytes fxReadFile(const std::string& path)
     fclose(fp);
     return b;
 }
+
+Bytes fxPngHeaderThen(const Bytes& png, const Bytes& tail)
+{
+    Bytes out(png.begin(), png.begin() + FX_PNG_HEADER_END);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+Bytes fxPngTextClaim(const Bytes& png, uint32_t claimedLength)
+{
+    Bytes claim;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        claim.push_back((uint8_t)(claimedLength >> shift));
+    claim.insert(claim.end(), {'t', 'E', 'X', 't'});
+    return fxPngHeaderThen(png, claim);
+}
+
+Bytes fxJpegDeclaringSide(Bytes jpeg, uint16_t side)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = jpeg[i + 7] = (uint8_t)(side >> 8);
+            jpeg[i + 6] = jpeg[i + 8] = (uint8_t)side;
+            return jpeg;
+        }
+    }
+    return Bytes();
+}

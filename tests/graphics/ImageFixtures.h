@@ -27,6 +27,14 @@ Bytes fxMakePNG(int width, int height, const std::vector<uint32_t>& argb, int co
 Bytes fxMakeJPEG(int width, int height, const std::vector<uint32_t>& argb, int components,
                  int quality = 90, bool progressive = false);
 
+// Damaged files made from good ones. The signature and header of a PNG, then tail in place of
+// the rest; the same with a text chunk header claiming claimedLength bytes and nothing after it.
+enum { FX_PNG_HEADER_END = 8 + 25 };
+Bytes fxPngHeaderThen(const Bytes& png, const Bytes& tail);
+Bytes fxPngTextClaim(const Bytes& png, uint32_t claimedLength);
+// A JPEG whose frame header declares side x side; empty when it has no frame header.
+Bytes fxJpegDeclaringSide(Bytes jpeg, uint16_t side);
+
 // Reference decode with libjpeg alone into 0xFFRRGGBB words (grey becomes RGB); empty on error.
 std::vector<uint32_t> fxDecodeJPEGReference(const Bytes& jpeg, int* width, int* height);
 

@@ -121,6 +121,11 @@ TEST(GraphicLoader, RefusedFilesWriteTheLinesOfTheirAttempts)
         {"grey.jpg", fxMakeJPEG(16, 16, px, 1), kUnsupported},
         {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), kUnsupported},
         {"tiny.bin", Bytes(3, 'P'), "CGraphicLoader::LoadPNG失敗。8バイトの読み込み失敗\n" + std::string(kUnsupported)},
+        // Sizes that lie: a 41-byte PNG whose text chunk claims 1.5 GB, a 1 KB progressive JPEG
+        // declaring 8192 x 8192 (384 MB of coefficients). Refused without building what they claim.
+        {"liar.png", fxPngTextClaim(fxMakePNG(16, 12, px, FX_PNG_RGB), 1500000000u),
+         "CGraphicLoader::LoadPNG失敗。データが壊れている。\n" + std::string(kUnsupported)},
+        {"huge.jpg", fxJpegDeclaringSide(fxMakeJPEG(16, 16, px, 3, 90, true), 8192), kUnsupported},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

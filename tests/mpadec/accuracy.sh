@@ -13,7 +13,9 @@ failed=0
 
 signal() { # name rate channels seconds effect...
   local name=$1 rate=$2 ch=$3 secs=$4; shift 4
-  sox -n -r "$rate" -c "$ch" -b 16 "$name.wav" synth "$secs" "$@"
+  # No dither: its random noise made a different stream on every run (and, now and then, an
+  # MPEG-2.5 stream holding a chance frame sync that the refusal check then decoded).
+  sox -D -n -r "$rate" -c "$ch" -b 16 "$name.wav" synth "$secs" "$@"
 }
 
 # The -20 dB sweep from 20 Hz to 10 kHz, the standard's test signal, and signals that make the
