@@ -445,6 +445,8 @@ std::vector<Bytes> saveFileSeeds()
     image.version = 2;
     gameStateReset(&image.state);
     image.state.mode = GAMEMODE_SAVE;
+    for (int i = 0; i < 9; ++i)
+        image.charOrder[i] = 8 - i;   // a draw order names every character once
     strcpy(image.bgs[0].name, "bg01.png");
     Bytes script(40, 0x5A);
     memcpy(script.data(), "RPD1", 4);
