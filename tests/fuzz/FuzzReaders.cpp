@@ -2,7 +2,7 @@
 // readers of outside data: pictures, glyph sheets, hit masks, RIFF WAVE chunks, MPEG audio (the
 // sound source's frame finder and the mpadec tool's decoder), character definitions (CDD),
 // background frames (GANI), window definitions, archives, the script archive, save files, the
-// message log block,
+// game state they carry, the message log block,
 // MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm).
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
@@ -312,6 +312,15 @@ void readSaveFile(const Bytes& in)
     savefileCheckLog(in.data(), in.size());
 }
 
+// The game state record as a save file holds it: taken at its size, then made safe.
+void readGameState(const Bytes& in)
+{
+    GameState state;
+    memset(&state, 0, sizeof state);
+    memcpy(&state, in.data(), in.size() < sizeof state ? in.size() : sizeof state);
+    gameStateSanitize(&state);
+}
+
 void readMessageSkip(const Bytes& in)
 {
     if (!writeInputFile(kInputFile, in))
@@ -464,6 +473,15 @@ std::vector<Bytes> saveFileSeeds()
     return {file};
 }
 
+std::vector<Bytes> gameStateSeeds()
+{
+    GameState state;
+    gameStateReset(&state);
+    state.mode = GAMEMODE_SAVE;
+    const uint8_t* p = (const uint8_t*)&state;
+    return {Bytes(p, p + sizeof state)};
+}
+
 std::vector<Bytes> messageSkipSeeds()
 {
     CMessageSkip skip;
@@ -492,6 +510,7 @@ const Reader kReaders[] = {
     {"archive", archiveSeeds, readArchive},
     {"scrarc", scriptArchiveSeeds, readScriptArchive},
     {"savefile", saveFileSeeds, readSaveFile},
+    {"gamestate", gameStateSeeds, readGameState},
     {"msglog", messageLogSeeds, readMessageLog},
     {"mskip", messageSkipSeeds, readMessageSkip},
 };
