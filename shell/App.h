@@ -12,6 +12,10 @@ extern HMENU mainMenu;          // menu 102; attached to the window by the displ
 extern CArcFile* grpArchive;    // .\Data\GRP.ARC
 extern CArcFile* sndArchive;    // .\Data\SND.ARC; null when missing or broken
 
+// Set once the settings program has been started: SYSCONFIG.INI is then its file, and the
+// shutdown does not write it again over what that program saves.
+extern bool sysConfigHandedOver;
+
 bool InitApp();
 void CleanupApp();
 

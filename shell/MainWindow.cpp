@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "graphics/ButtonSprite.h"
 #include "graphics/DisplayDevice.h"
 #include "graphics/Layer.h"
 #include "graphics/Screen3D.h"
@@ -20,6 +21,9 @@
 #include "script/YxVm.h"
 #include "ui/SaveData.h"
 #include "ui/SystemData.h"
+#include "ui/LogWindow.h"
+#include "ui/ObjWnd.h"
+#include "ui/Popup.h"
 
 #include <shellapi.h>
 #include <stdio.h>
@@ -52,6 +56,9 @@ enum {
     kStartAfterLoad = 1,
     kStartAfterTitle = 2,
 };
+const char kTextPopupFailed[] = "ポップアップウインドウの表示に失敗しました。";
+const char kTextLogFailed[] = "メッセージログウインドウの表示に失敗しました。";
+const char kTextHideFailed[] = "ウインドウの消去に失敗しました。";
 const char kSettingsProgram[] = "sysconfig.exe";
 const char kSettingsRunParameters[] = "sysconfig.exe -RUN";
 
@@ -98,6 +105,26 @@ InputSituation Situation()
     return s;
 }
 
+// The pop-up menu opened by the message window's button stands at this corner.
+const POINT kPopupButtonCorner = { 550, 390 };
+
+void OpenWindows(int actions)
+{
+    if (actions & ACT_POPUP_BUTTON) {
+        if (!PopupInitialize(&kPopupButtonCorner))
+            DeviceMessageBox(kTextPopupFailed, MB_ICONERROR);
+    } else if (actions & ACT_POPUP) {
+        if (!PopupInitialize(nullptr))
+            DeviceMessageBox(kTextPopupFailed, MB_ICONERROR);
+    } else if (actions & ACT_MESSAGE_LOG) {
+        if (!MessageLogInitialize())
+            DeviceMessageBox(kTextLogFailed, MB_ICONERROR);
+    } else if (actions & ACT_HIDE_WINDOW) {
+        if (!NoWindowInitialize())
+            DeviceMessageBox(kTextHideFailed, MB_ICONERROR);
+    }
+}
+
 // Carries out what RouteInput decided. Input that arrives before the input manager exists is
 // dropped.
 void Carry(HWND window, const InputRoute& route, int key)
@@ -113,9 +140,7 @@ void Carry(HWND window, const InputRoute& route, int key)
         SkipModeOn();
     if (a & ACT_AUTO_ON)
         AutoModeOn();
-    if (a & (ACT_POPUP | ACT_POPUP_BUTTON | ACT_MESSAGE_LOG | ACT_HIDE_WINDOW)) {
-        // The pop-up menu, the message log window and the hidden message window open here.
-    }
+    OpenWindows(a);
     if (a & ACT_QUIT_QUESTION)
         SendMessageA(window, WM_CLOSE, 0, 0);
     if (inputManager) {
@@ -590,23 +615,53 @@ bool ReturnToTitle()
     return true;
 }
 
+namespace {
+
+// (locked, state) of the message window's buttons 1100 to 1103, in that order.
+struct ButtonLook {
+    int locked, state;
+};
+typedef ButtonLook ButtonLooks[4];
+
+const ButtonLook kUsable = { 0, 0 };
+const ButtonLook kDisabled = { 1, 3 };
+const ButtonLook kPressed = { 1, 2 };
+
+const ButtonLooks kLooksNormal = { kUsable, kUsable, kUsable, kUsable };
+const ButtonLooks kLooksLock = { kDisabled, kDisabled, kDisabled, kPressed };
+const ButtonLooks kLooksSkip = { kDisabled, kDisabled, kPressed, kDisabled };
+const ButtonLooks kLooksAuto = { kDisabled, kDisabled, kDisabled, kPressed };
+
+void SetMsgButtons(const ButtonLooks& looks)
+{
+    for (int i = 0; i < 4; ++i)
+        if (CButtonSprite* button = objwndGetButton(OBJWND_MESSAGE, BUTTON_POPUP + i, 1))
+            button->SetLock(looks[i].locked, looks[i].state);
+}
+
+} // namespace
+
 void MsgButtonsNormal()
 {
-    // Buttons 1100 to 1103 of the message window: all usable.
+    SetMsgButtons(kLooksNormal);
 }
 
 void MsgButtonsLock()
 {
-    // Buttons 1100 to 1102 disabled, 1103 shown pressed.
+    SetMsgButtons(kLooksLock);
 }
 
 void MsgButtonsRestore()
 {
-    // Pop-up and log buttons locked during a transition, else usable; skip and auto usable.
+    // During a transition the pop-up and log buttons stay locked; skip and auto stay usable.
+    const ButtonLook& menu = gameState.transition ? kDisabled : kUsable;
+    const ButtonLooks looks = { menu, menu, kUsable, kUsable };
+    SetMsgButtons(looks);
 }
 
 void SkipModeOn()
 {
+    SetMsgButtons(kLooksSkip);
     gameState.skip = 1;
 }
 
@@ -618,6 +673,7 @@ void SkipModeOff()
 
 void AutoModeOn()
 {
+    SetMsgButtons(kLooksAuto);
     gameState.autoMode = 1;
 }
 
@@ -699,5 +755,8 @@ bool StartSettingsProgram(HWND owner, const char* parameters)
     if (!AppPath(program, sizeof program, kSettingsProgram))
         return false;
     HINSTANCE result = ShellExecuteA(owner, "open", program, parameters, appDir, SW_SHOWNORMAL);
-    return (INT_PTR)result > 32;
+    if ((INT_PTR)result <= 32)
+        return false;
+    sysConfigHandedOver = true;
+    return true;
 }

@@ -26,14 +26,13 @@ void MsgWindowRedraw()
         FlushWhole(&choiceTextBox[i]);
     if (!nameTextBox.m_strText.empty())
         FlushWhole(&nameTextBox);
-    if (msgTextBox.m_strLogText.empty())
-        return;
-    // The message so far, typed at once by a box of its own: the message box keeps its typing state.
+    // The message as it stands on its page, typed at once by a box of its own: the message box
+    // keeps its typing state. Not from the log text, which every pause empties.
     CTextBox whole;
-    if (!whole.SetFontLayer(&msgFont, layer4) || !whole.SetArea(80, 493, 720, 594, 24, 24))
+    if (!whole.SetFontCanvas(msgTextBox.m_pFont, msgTextBox.m_pLayer, msgTextBox.m_pCanvas)
+        || !whole.SetArea(80, 493, 720, 594, 24, 24))
         return;
     whole.SetTextColor(msgTextBox.GetTextColor());
     whole.SetEdgeColor(msgTextBox.GetEdgeColor());
-    whole.SetText(msgTextBox.m_strLogText.c_str());
-    whole.Flush();
+    whole.ReplayPage(msgTextBox);
 }

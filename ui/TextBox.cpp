@@ -189,6 +189,35 @@ int CTextBox::Flush()
     return r;
 }
 
+bool CTextBox::Before(int line, int offset) const
+{
+    return m_nLineIndex < line || (m_nLineIndex == line && m_nLineOffset < offset);
+}
+
+void CTextBox::ReplayPage(const CTextBox& source)
+{
+    if (source.m_nRows <= 0 || source.m_lines.empty())
+        return;
+    int line = source.m_nLineIndex;
+    int offset = source.m_nLineOffset;
+    int first = line - line % source.m_nRows;
+    // A full page waits with the cursor already on the next page's first line.
+    if (source.m_bPaused && offset == 0 && first == line && line > 0)
+        first -= source.m_nRows;
+    m_lines = source.m_lines;
+    m_strText = source.m_strText;
+    ResetCursor();
+    m_nLineIndex = first;
+    m_bPaused = 0;
+    while (Before(line, offset)) {
+        int r = TypeNext();
+        if (r == TEXTBOX_END || r == TEXTBOX_PAGE_FULL)
+            break;
+    }
+    if (m_pFont && m_pCanvas)
+        m_pCanvas->MarkArea(this);
+}
+
 void CTextBox::ClearText()
 {
     m_strText.clear();

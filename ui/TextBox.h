@@ -69,6 +69,10 @@ public:
     uint32_t GetTextColor() const;
     uint32_t GetEdgeColor() const;
     void Reset();
+    // Types what the source box shows of its current page again, at once: from the page's first
+    // line up to the source's cursor (the whole page while it waits at a full page). The source
+    // keeps its typing state; this box needs the same area.
+    void ReplayPage(const CTextBox& source);
 
     // Read and written by the message commands and the system windows.
     std::string m_strText;      // what is to be typed; empty when nothing is
@@ -100,6 +104,7 @@ private:
     int NewLine();
     int DoEscape(const char* escape, int length);
     void PutChar(const char* ch);
+    bool Before(int line, int offset) const;
 };
 
 // The boxes of the message window and the save and load windows, and the eight choices.

@@ -35,4 +35,21 @@ tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q "^cwd=$(winepath -w "$G" | tr -d '
 [ ! -f "$O/sysconfig-ran.txt" ] || fail "the settings program of the caller's folder was started"
 [ -f "$G/Save/SYSCONFIG.INI" ] || fail "SYSCONFIG.INI was not saved"
 log_text "$G/REPORT.log" | grep -qxF "[CleanupApp]: VORBIS.ACMを破棄しています。" || fail "no ordered shutdown"
+
+# Once the settings program runs, SYSCONFIG.INI is its file: the shutdown must not write it again.
+# With the file read-only any second write fails visibly (its failure box would stop the exit).
+rm -f "$G/sysconfig-ran.txt"
+chmod a-w "$G/Save/SYSCONFIG.INI"
+before=$(md5sum < "$G/Save/SYSCONFIG.INI")
+game_start "$G/Marrowlight.exe"
+probe ready 45000 || fail "the main window did not appear (read-only SYSCONFIG.INI)"
+sleep 1.1
+probe post 0x0111 40007 0
+expect_box "$question"
+answer y
+if probe box 3000 >/dev/null 2>&1; then fail "the shutdown wrote SYSCONFIG.INI after the settings program started"; fi
+game_wait_exit 40
+[ "$GAME_RC" = 0 ] || fail "read-only: exit code $GAME_RC"
+[ "$(md5sum < "$G/Save/SYSCONFIG.INI")" = "$before" ] || fail "SYSCONFIG.INI changed"
+chmod u+w "$G/Save/SYSCONFIG.INI"
 echo "PASS"

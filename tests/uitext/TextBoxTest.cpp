@@ -252,3 +252,76 @@ TEST_F(TextBoxTest, ResetForgetsEverything)
     EXPECT_EQ(0x00FFFFFFu, box.GetTextColor());
     EXPECT_EQ(TEXTBOX_END, box.Step());
 }
+
+namespace {
+
+// Keeps what stands on the area: a clear wipes it.
+class CScreenRecorder : public CTextCanvas {
+public:
+    void PutGlyph(CTextBox*, int x, int y, uint16_t code) override { shown.push_back({x, y, code}); }
+    void ClearArea(CTextBox*) override { shown.clear(); }
+    void MarkArea(CTextBox*) override {}
+    std::vector<Put> shown;
+};
+
+}  // namespace
+
+// A box typed again from another box's state shows exactly what that box shows, however far its
+// typing went: within a part, at a pause, on a full page that waits, after the page was turned.
+TEST_F(TextBoxTest, ReplayPageShowsWhatTheSourceShows)
+{
+    // Script: S one step, R steps to the next stop, W the reader waits (pause flag set),
+    // A the message goes on (a full page is cleared, the pause flag cleared).
+    struct Case {
+        const char* text;
+        const char* script;
+    } cases[] = {
+        { "あいう\\pえお", "" },
+        { "あいう\\pえお", "SS" },
+        { "あいう\\pえお", "RW" },
+        { "あいう\\pえお", "RWAS" },
+        { "あいう\\pえお", "RWARW" },
+        { "あ\nい\nう\nえ\nお", "RW" },
+        { "あ\nい\nう\nえ\nお", "RWAS" },
+        { "あ\nい\nう\nえ\nお\nか\nき\nく\nけ", "RWARW" },
+    };
+    std::string kana30 = Kana(30);
+    for (const Case& c : cases) {
+        for (const char* text : { c.text, kana30.c_str() }) {
+            CScreenRecorder screen;
+            CTextBox source;
+            source.SetFontCanvas(&font, nullptr, &screen);
+            ASSERT_TRUE(source.SetArea(80, 493, 720, 594, 24, 24));
+            ASSERT_TRUE(source.SetText(text));
+            int last = TEXTBOX_TYPED;
+            for (const char* p = c.script; *p; ++p) {
+                if (*p == 'S') {
+                    last = source.Step();
+                } else if (*p == 'R') {
+                    int n = 0;
+                    do
+                        last = source.Step();
+                    while (last == TEXTBOX_TYPED && ++n < 1000);
+                } else if (*p == 'W') {
+                    source.m_bPaused = 1;
+                } else if (*p == 'A') {
+                    if (last == TEXTBOX_PAGE_FULL)
+                        source.ClearArea();
+                    source.m_bPaused = 0;
+                }
+            }
+            CScreenRecorder again;
+            CTextBox copy;
+            copy.SetFontCanvas(&font, nullptr, &again);
+            ASSERT_TRUE(copy.SetArea(80, 493, 720, 594, 24, 24));
+            copy.ReplayPage(source);
+            SCOPED_TRACE(std::string(text == c.text ? c.text : "30 kana") + " / " + c.script);
+            ASSERT_EQ(screen.shown.size(), again.shown.size());
+            for (size_t i = 0; i < again.shown.size(); ++i) {
+                EXPECT_EQ(screen.shown[i].x, again.shown[i].x) << i;
+                EXPECT_EQ(screen.shown[i].y, again.shown[i].y) << i;
+                EXPECT_EQ(screen.shown[i].code, again.shown[i].code) << i;
+            }
+        }
+    }
+}

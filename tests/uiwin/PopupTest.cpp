@@ -5,6 +5,7 @@
 #include "script/ScriptDriver.h"
 #include "shell/Environment.h"
 #include "shell/InputManager.h"
+#include "shell/MainWindow.h"
 #include "shell/MsgBox.h"
 #include "shell/TCBList.h"
 #include "ui/Popup.h"
@@ -237,4 +238,80 @@ TEST_F(Popup, HiddenWindowEndsOnEitherClickOrSpace)
         inputManager->ClearAll();
     }
     EXPECT_EQ(1, scriptDriver.m_bRun);
+}
+
+namespace {
+
+// The message window with its four buttons 1100 to 1103.
+class MsgButtons : public Popup {
+protected:
+    void SetUp() override
+    {
+        Popup::SetUp();
+        uiButton("mb", 30, 20);
+        uiWriteWdd("win_message\\win_message.wdd",
+                   { uiPart(100, 1, 0, 0, 0), uiPart(1100, 3, 100, 0, 0, "mb.png"), uiPart(1101, 3, 100, 40, 0, "mb.png"),
+                     uiPart(1102, 3, 100, 80, 0, "mb.png"), uiPart(1103, 3, 100, 120, 0, "mb.png") });
+        CObjWnd* root = objwndLoadAs(nullptr, OBJWND_MESSAGE);
+        ASSERT_NE(nullptr, root);
+        root->Attach(layer3, 1);
+    }
+    // "locked,state" of the four buttons, space-separated.
+    std::string Looks()
+    {
+        std::string s;
+        for (int id = 1100; id <= 1103; ++id) {
+            CButtonSprite* b = objwndGetButton(OBJWND_MESSAGE, id, 0);
+            if (!b)
+                return "missing";
+            s += (s.empty() ? "" : " ") + std::to_string(b->m_nLocked) + "," + std::to_string(b->m_nState);
+        }
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(MsgButtons, HelpersSetTheTableLooks)
+{
+    struct Case {
+        const char* name;
+        void (*helper)();
+        int transition;
+        const char* looks;
+        int skip, autoMode;
+    } cases[] = {
+        { "lock", MsgButtonsLock, 0, "1,3 1,3 1,3 1,2", 0, 0 },
+        { "normal", MsgButtonsNormal, 0, "0,0 0,0 0,0 0,0", 0, 0 },
+        { "skip on", SkipModeOn, 0, "1,3 1,3 1,2 1,3", 1, 0 },
+        { "skip off", SkipModeOff, 0, "0,0 0,0 0,0 0,0", 0, 0 },
+        { "auto on", AutoModeOn, 0, "1,3 1,3 1,3 1,2", 0, 1 },
+        { "auto off in a transition", AutoModeOff, 1, "1,3 1,3 0,0 0,0", 0, 0 },
+        { "restore in a transition", MsgButtonsRestore, 1, "1,3 1,3 0,0 0,0", 0, 0 },
+        { "restore", MsgButtonsRestore, 0, "0,0 0,0 0,0 0,0", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        gameState.transition = c.transition;
+        c.helper();
+        EXPECT_EQ(c.looks, Looks()) << c.name;
+        EXPECT_EQ(c.skip, gameState.skip) << c.name;
+        EXPECT_EQ(c.autoMode, gameState.autoMode) << c.name;
+    }
+    gameState.transition = 0;
+    // A missing button is passed over.
+    objwndDestroy(OBJWND_MESSAGE);
+    SkipModeOn();
+    EXPECT_EQ(1, gameState.skip);
+}
+
+TEST_F(MsgButtons, PopupLocksThemAndGivesTheSkipLookBack)
+{
+    SkipModeOn();
+    POINT at = { 100, 100 };
+    ASSERT_TRUE(PopupInitialize(&at));
+    EXPECT_EQ("1,3 1,3 1,3 1,2", Looks());
+    ClickAt(5, 5);
+    EXPECT_EQ("1,3 1,3 1,2 1,3", Looks());
+    SkipModeOff();
+    EXPECT_EQ("0,0 0,0 0,0 0,0", Looks());
 }
