@@ -281,6 +281,17 @@ int msgRevealStep(int* counter, int interval, int all)
     return msgTextBox.Step();
 }
 
+bool msgCommitFrame()
+{
+    int r = msgRevealStep(&msgRevealCounter, 0, 1);
+    if (!VoicePlaying() && charbuf_IsMouthAnimPlaying())
+        StopLipSync();
+    if (r == MSGSTEP_PAUSED || r == MSGSTEP_PAGE)
+        if (ReaderAdvances())
+            return AdvancePart(r);
+    return true;
+}
+
 int SetupMsgPut(int kind, const char* voice, const char* speakers, const char* name, const char* text)
 {
     if (!text)

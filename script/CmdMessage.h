@@ -51,6 +51,10 @@ int Input(int id, const char* const* texts, int count);
 int msgRevealStep(int* counter, int interval, int all);
 void msgStartLipSync(const char* speakers);
 void msgRestoreSpeakers();
+// One frame of the message task with everything typed at once, before the message log opens:
+// a pause or a full page then waits, or goes on as the reader lets it (skip, the auto delay, a
+// pending left click). False when the log could not take the message.
+bool msgCommitFrame();
 
 // The message text with every character outside escapes (\l, \p, \w...>) and line breaks
 // turned to full width, into out (size bytes, cut at a character boundary). False when it was cut.
