@@ -24,6 +24,7 @@
 #include "sound/SoundDriver.h"
 #include "sound/VoiceLevel.h"
 #include "script/CmdTable.h"
+#include "ui/ConfigWindow.h"
 #include "ui/ObjWnd.h"
 #include "ui/SaveFile.h"
 #include "ui/SaveWindow.h"
@@ -39,6 +40,7 @@
 HMENU mainMenu = nullptr;
 CArcFile* grpArchive = nullptr;
 CArcFile* sndArchive = nullptr;
+bool sysConfigHandedOver = false;
 
 const char kSysConfigFile[] = "SYSCONFIG.INI";
 const char kConfigFile[] = "CONFIG.INI";
@@ -103,7 +105,8 @@ void DeleteArchive(CArcFile*& archive)
 
 void CleanupSteps()
 {
-    // 1: the configuration window's objects are released here by their subsystem.
+    Step("コンフィグウインドウで作成されている可能性があるオブジェクトを破棄しています。");
+    winConfigCleanup();
     Step("パーティクルを破棄しています。");
     particleCleanup();
     Step("ウェブブラウザを破棄しています。");
@@ -119,7 +122,7 @@ void CleanupSteps()
     if (!ConfigSave(kConfigFile))
         DeviceMessageBox(kTextConfigSave, MB_ICONERROR);
     Step("システム環境設定データを保存しています。");
-    if (!SysConfigSave(kSysConfigFile))
+    if (!sysConfigHandedOver && !SysConfigSave(kSysConfigFile))
         DeviceMessageBox(kTextSysConfigSave, MB_ICONERROR);
     Step("<GameCleanup>を開始します。");
     GameCleanup();

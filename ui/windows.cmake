@@ -3,6 +3,7 @@
 set(_d ${CMAKE_CURRENT_SOURCE_DIR})
 list(APPEND ML_UI_CORE_SOURCES
   ${_d}/WddFile.cpp
+  ${_d}/ConfigSliders.cpp
   ${_d}/SaveFile.cpp
   ${_d}/NameTable.cpp
   ${_d}/ExtraData.cpp
@@ -23,6 +24,8 @@ if(WIN32)
     ${_d}/SysWindow.cpp
     ${_d}/Popup.cpp
     ${_d}/MsgRedraw.cpp
+    ${_d}/LogWindow.cpp
+    ${_d}/ConfigWindow.cpp
     ${_d}/SaveData.cpp
     ${_d}/SaveWindow.cpp
   )
