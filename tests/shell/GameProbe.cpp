@@ -12,8 +12,13 @@
 //   mlprobe menustate POS ITEM  "enabled" or "grayed" for item ITEM of submenu POS
 //   mlprobe desktop             the desktop's size and colour depth as the game measures them
 //   mlprobe arc PATH [NAME=FILE ...]  writes an archive with the game's own writer
+//   mlprobe png W H RRGGBB FILE       writes an opaque one-colour PNG picture
+//   mlprobe mask W H FILE             writes a 1-bit button mask, every pixel hit
+//   mlprobe wav MS FILE               writes a PCM WAV (44100 Hz, 16 bits, stereo) of a square wave
 // Copied under the name sysconfig.exe it stands in for the settings program: it appends its
 // command line and current folder to sysconfig-ran.txt beside itself and ends.
+#include "graphics/ImageFixtures.h"
+#include "scene/MaskWriter.h"
 #include "shell/ArcWriter.h"
 
 #include <windows.h>
@@ -175,6 +180,59 @@ int WriteArchive(int argc, char** argv)
     return writer.Write(argv[2]) ? 0 : 1;
 }
 
+void Put(std::string* out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out->push_back((char)(v >> (8 * i)));
+}
+
+// A loud square wave of 441 Hz, so that a test can find it in the recorded output.
+int WriteWav(int ms, const char* path)
+{
+    enum { kRate = 44100, kChannels = 2, kBytesPerFrame = 4, kHalfPeriod = 50, kLevel = 8000 };
+    if (ms <= 0)
+        return 2;
+    uint32_t frames = (uint32_t)((uint64_t)kRate * ms / 1000);
+    std::string w = "RIFF";
+    Put(&w, 36 + frames * kBytesPerFrame, 4);
+    w += "WAVEfmt ";
+    Put(&w, 16, 4);
+    Put(&w, 1, 2);
+    Put(&w, kChannels, 2);
+    Put(&w, kRate, 4);
+    Put(&w, kRate * kBytesPerFrame, 4);
+    Put(&w, kBytesPerFrame, 2);
+    Put(&w, 16, 2);
+    w += "data";
+    Put(&w, frames * kBytesPerFrame, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        int16_t v = (i / kHalfPeriod) % 2 ? kLevel : -kLevel;
+        Put(&w, (uint16_t)v, 2);
+        Put(&w, (uint16_t)v, 2);
+    }
+    FILE* fp = fopen(path, "wb");
+    if (!fp)
+        return 1;
+    bool ok = fwrite(w.data(), 1, w.size(), fp) == w.size();
+    return fclose(fp) == 0 && ok ? 0 : 1;
+}
+
+// Pictures and button masks for the GUI tests' window definitions.
+int WriteFixture(int argc, char** argv)
+{
+    int w = atoi(argv[2]), h = atoi(argv[3]);
+    if (w <= 0 || h <= 0)
+        return 2;
+    if (!strcmp(argv[1], "mask") && argc == 5)
+        return fxWriteFile(argv[4], mask_Build(w, h, [](int, int) { return true; })) ? 0 : 1;
+    if (!strcmp(argv[1], "png") && argc == 6) {
+        uint32_t rgb = (uint32_t)strtoul(argv[4], nullptr, 16);
+        std::vector<uint32_t> pixels((size_t)w * h, 0xFF000000u | rgb);
+        return fxWriteFile(argv[5], fxMakePNG(w, h, pixels, FX_PNG_RGBA)) ? 0 : 1;
+    }
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
     if (RunAsSettingsProgram())
@@ -183,6 +241,10 @@ int main(int argc, char** argv)
         return 2;
     if (!strcmp(argv[1], "arc") && argc >= 3)
         return WriteArchive(argc, argv);
+    if (!strcmp(argv[1], "wav") && argc == 4)
+        return WriteWav(atoi(argv[2]), argv[3]);
+    if ((!strcmp(argv[1], "png") || !strcmp(argv[1], "mask")) && argc >= 5)
+        return WriteFixture(argc, argv);
     const char* cmd = argv[1];
     int ms = argc > 2 ? atoi(argv[2]) : 0;
     if (!strcmp(cmd, "wait"))

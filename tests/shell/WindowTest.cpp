@@ -107,8 +107,15 @@ TEST_F(MainWindowTest, KeysAndWheelReachTheTasksOrTheLists)
     EXPECT_TRUE(inputManager->CheckKey('A'));
     Send(WM_KEYUP, 'A');
     EXPECT_FALSE(inputManager->CheckKey('A'));
-    Send(WM_RBUTTONDOWN);                       // message mode: the pop-up menu, not a click
+    // Message mode: the pop-up menu, not a click. Without its window file it cannot open, and
+    // says so.
+    msgboxClearAnswers();
+    msgboxQueueAnswer(IDOK);
+    Send(WM_RBUTTONDOWN);
     EXPECT_FALSE(inputManager->CheckKey(VK_RBUTTON));
+    EXPECT_EQ(1, msgboxShownCount());
+    EXPECT_STREQ("ポップアップウインドウの表示に失敗しました。", msgboxLastText());
+    msgboxClearAnswers();
     gameState.mode = GAMEMODE_SAVE;
     Send(WM_RBUTTONDOWN);
     EXPECT_TRUE(inputManager->CheckKey(VK_RBUTTON));

@@ -7,7 +7,8 @@ ml_add_gtest(test_shell_environment SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Environm
 if(WIN32)
   # The GUI tests look at the running game from outside with this probe.
   add_executable(mlprobe ${CMAKE_CURRENT_SOURCE_DIR}/GameProbe.cpp)
-  target_link_libraries(mlprobe PRIVATE ml_shell_core)
+  target_link_libraries(mlprobe PRIVATE ml_shell_core ml_graphics_fixtures)
+  target_include_directories(mlprobe PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/graphics)
 endif()
 
 # GUI tests: the real program in a fresh game folder under the build tree, its boxes answered with
