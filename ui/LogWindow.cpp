@@ -9,7 +9,7 @@
 #include "graphics/SlotBuffers.h"
 #include "graphics/Surface.h"
 #include "script/CmdMessage.h"
-#include "script/TextSceneUtil.h"
+#include "shell/PathUtil.h"
 #include "shell/App.h"
 #include "shell/ArcFile.h"
 #include "shell/GameState.h"
@@ -397,7 +397,7 @@ int MessageLogProc(int, int* state, void*)
 bool MessageLogPlayVoice(const char* name, CArcFile* archive)
 {
     // Voice names come from save files too: only names that stay inside their folders.
-    if (!name || !tsNameIsSafe(name))
+    if (!name || !pathNameSafe(name))
         return false;
     char path[kVoicePathSize];
     FILE* loose = nullptr;
