@@ -44,6 +44,7 @@ MsgLogPos cursor;
 const MsgLogEntry* rows[LOGWND_ROWS];   // top (oldest, row 0), middle, bottom
 bool wentBack;                          // the last step went back: the cursor is on the top row
 bool steppedBack;                       // a step back has happened since opening
+bool messageWasShown;                   // the message window was on layer 3 at opening
 
 enum { TOP, MIDDLE, BOTTOM };
 
@@ -62,6 +63,13 @@ void AttachMessageWindow(int on)
 {
     if (CObjWnd* message = objwndGet(OBJWND_MESSAGE))
         message->Attach(layer3, on);
+}
+
+// The message window comes back only when it was shown: a script may have hidden it.
+void RestoreMessageWindow()
+{
+    if (messageWasShown)
+        AttachMessageWindow(1);
 }
 
 void DestroyLogWindow()
@@ -277,16 +285,18 @@ bool MessageLogInitialize()
     if (syswinTransitionBlocked())
         return true;
     MessageLogCommit();
+    CObjWnd* message = objwndGet(OBJWND_MESSAGE);
+    messageWasShown = message && message->IsAttached();
     AttachMessageWindow(0);
     CObjWnd* root = objwndLoadAs(grpArchive, LOGWND_ID);
     if (!root) {
-        AttachMessageWindow(1);
+        RestoreMessageWindow();
         return false;
     }
     root->Attach(layer3, 1);
     if (!syswinBegin(&logState, MessageLogProc, kLineRegist)) {
         DestroyLogWindow();
-        AttachMessageWindow(1);
+        RestoreMessageWindow();
         return false;
     }
     StopVoice();
@@ -319,7 +329,7 @@ void MessageLogTerminate()
     ClearBoxes();
     ClearRows();
     syswinResume(&logState);
-    AttachMessageWindow(1);
+    RestoreMessageWindow();
     ShowChoices(true);
     MsgWindowRedraw();
     syswinLeave(&logState);

@@ -229,3 +229,13 @@ TEST_F(LogWindow, VoiceNamesThatLeaveTheFolderAreRefused)
     for (const char* name : { "..\\secret", "C:\\x", "\\x", "" })
         EXPECT_FALSE(MessageLogPlayVoice(name, nullptr)) << name;
 }
+
+TEST_F(LogWindow, AMessageWindowHiddenByTheScriptStaysHidden)
+{
+    Fill(2);
+    CObjWnd* message = objwndGet(OBJWND_MESSAGE);
+    message->Attach(layer3, 0);
+    ASSERT_TRUE(MessageLogInitialize());
+    MessageLogTerminate();
+    EXPECT_FALSE(message->IsAttached());
+}

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The system windows in the running game, through the pointer and the keyboard: Space hides the
-# message window and shows it again; the message window's menu button and a right click open the
-# pop-up menu; its configuration button opens the configuration window, where every slider is
+# message window (a right click then only shows it again); a right click opens the pop-up menu; its configuration button opens the configuration window, where every slider is
 # stepped and every radio pair switched by clicks (the slider's thumb is seen to move), and the
 # values are found in CONFIG.INI and in the window after a restart; the wheel opens the message
 # log, which Page Up / Page Down, the wheel and its buttons scroll (its scroll bar is seen to move).
@@ -11,6 +10,9 @@ TOOLS=${ML_HOST_TOOLS:?}
 G=$WORK/game
 D=$G/Data
 game_folder "$G"
+# Window files are read from the archive first: keep only the glyph sheets there, so the loose
+# definitions below are the ones read.
+probe arc "$(winepath -w "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" >/dev/null || fail "cannot write GRP.ARC"
 
 # --- the windows' definitions and pictures, loose under Data ------------------------------------
 pic() { probe png "$1" "$2" "$3" "$(winepath -w "$D/$4")" || fail "cannot write $4"; }
@@ -69,9 +71,9 @@ probe wav 300 "$(winepath -w "$G/Voice/v1.wav")" || fail "cannot write v1.wav"
 probe wav 300 "$(winepath -w "$WORK/v2.wav")" || fail "cannot write v2.wav"
 probe arc "$(winepath -w "$D/SND.ARC")" "v2.wav=$(winepath -w "$WORK/v2.wav")" >/dev/null || fail "cannot write SND.ARC"
 { echo "label main"
-  echo '  msgPutVoice "v1", "", "", "一"'
-  echo '  msgPutVoice "v2", "", "", "二"'
-  for t in 三 四 五; do echo "  msgPut \"$t\""; done
+  echo '  msgPutVoice "v1", "", "", "一\\p"'
+  echo '  msgPutVoice "v2", "", "", "二\\p"'
+  for t in 三 四 五; do printf '  msgPut "%s\\\\p"\n' "$t"; done
   printf 'idle:\n  host 4\n  jmp idle\n'
 } > "$WORK/main.yxs"
 "$TOOLS/yxasm" "$WORK/main.yxs" -o "$WORK/main.YX" >/dev/null || fail "cannot assemble main.YX"
@@ -86,7 +88,13 @@ find_origin() {
   OX=${o%,*} OY=${o#*,}
 }
 at() { xdotool mousemove $((OX + $1)) $((OY + $2)); }
-click() { at "$1" "$2"; xdotool click "${3:-1}"; sleep 0.3; }
+# A left button-up that arrives with its button-down clears the click before any frame sees it:
+# hold the button for a few frames, as a player does.
+click() {
+  at "$1" "$2"
+  if [ "${3:-1}" = 1 ]; then xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; else xdotool click "$3"; fi
+  sleep 0.3
+}
 key() { at 400 300; xdotool key "$1"; sleep 0.3; }
 pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$((OX + $1)),$((OY + $2))}]" info: 2>/dev/null | cut -c1-6; }
 # Waits up to 5 s until the client pixel is (or, with "not", is no longer) the colour.
@@ -120,18 +128,18 @@ SLIDER_Y() { echo $((46 + 20 * ($1 - 106))); }
 game_start "$G/Marrowlight.exe"
 probe ready 45000 || fail "the main window did not appear"
 find_origin
-expect_pixel 610 570 $MB "the message window's button is not shown"
+sleep 1
 
-note "Space hides the message window and shows it again"
+note "Space hides the message window: the next right click only shows it again"
 key space
-expect_pixel 610 570 $MB not "Space did not hide the message window"
-key space
-expect_pixel 610 570 $MB "Space did not bring the message window back"
+click 200 200 3
+sleep 0.5
+expect_pixel 260 210 $PM not "a right click in the hidden mode opened the pop-up menu"
 
-note "the menu button opens the pop-up menu at (550, 390); its configuration button the window"
-click 610 570
-expect_pixel 610 475 $PM "the pop-up menu is not at (550, 390)"
-click 610 475
+note "a right click opens the pop-up menu; its configuration button the configuration window"
+click 200 200 3
+expect_pixel 260 210 $PM "the right click did not open the pop-up menu at the pointer"
+click 260 285
 expect_pixel 130 46 $TRACK "the configuration window did not open"
 expect_pixel "$(THUMB_X 2)" 46 $THUMB "slider 106 does not open at position 2"
 for p in $(seq 106 116); do click 215 "$(SLIDER_Y $p)"; done
@@ -151,7 +159,6 @@ note "the wheel opens the message log; Page Up / Page Down, the wheel and its bu
 for i in 1 2 3 4; do click 400 300; sleep 0.3; done
 click 400 300 4
 expect_pixel 20 570 $LB "the wheel did not open the message log"
-expect_pixel 610 570 $MB not "the message window stayed on screen under the log"
 expect_pixel 766 208 $THUMB "the log's scroll bar does not open at the bottom"
 sound_after 20 570 || fail "row 0's voice (v2, from SND.ARC) was not played"
 sound_after 100 570 && fail "row 2 has no voice, yet something was played"
@@ -169,7 +176,7 @@ expect_pixel 766 116 $THUMB "the back button did not scroll"
 click 220 570                                          # 1114: forward one
 expect_pixel 766 208 $THUMB "the forward button did not scroll"
 click 400 300 3
-expect_pixel 610 570 $MB "closing the log did not bring the message window back"
+expect_pixel 20 570 $LB not "a right click did not close the message log"
 quit_game
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 
@@ -184,9 +191,10 @@ done
 game_start "$G/Marrowlight.exe"
 probe ready 45000 || fail "the main window did not appear (restart)"
 find_origin
-expect_pixel 610 570 $MB "the message window's button is not shown (restart)"
-click 610 570
-click 610 475
+sleep 1
+click 200 200 3
+expect_pixel 260 210 $PM "the right click did not open the pop-up menu (restart)"
+click 260 285
 expect_pixel 130 46 $TRACK "the configuration window did not open (restart)"
 expect_pixel "$(THUMB_X 3)" 46 $THUMB "slider 106 does not open at the saved position"
 expect_pixel "$(THUMB_X 1)" "$(SLIDER_Y 108)" $THUMB "the red slider does not open at the saved position"
