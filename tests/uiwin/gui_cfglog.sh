@@ -112,7 +112,7 @@ expect_pixel() { # X Y RRGGBB [not] WHAT
   fail "$what (pixel at $x,$y is $got)"
 }
 # The recorded sound output: whether anything but silence was played in the next second.
-SOUND=${ML_WINE_ROOT:?}/sound-out.raw
+SOUND=$(dirname "$HOME")/sound-out.raw   # beside the display's home (scripts/wine-env.sh)
 sound_after() { # CLICK-X CLICK-Y
   sleep 0.8
   local from
