@@ -47,7 +47,6 @@ const char kTextModeSwitchFailed[] = "画面モードの切り替えに失敗し
 const char kTextModeRestoreFailed[] = "画面モードの復旧に失敗しました。";
 const char kTextRecoverFailed[] = "アプリケーションの復旧に失敗しました。";
 const char kTextBrowserFailed[] = "ウェブブラウザの表示に失敗しました。";
-const char kTextLoadFailed[] = "ロード処理に失敗しました。";
 const char kTextLoadBroken[] = "ロード処理中に復旧不可能なエラーが発生しました。";
 const char kScriptArchive[] = "./Data/SCR.ARC";
 const char kStartLabel[] = "main";

@@ -38,6 +38,8 @@ void RestoreEffects(const GameState* state);
 
 } // namespace
 
+const char kTextLoadFailed[] = "ロード処理に失敗しました。";
+
 SaveDataHooks savedataHooks = { ScriptSaveState, ScriptRestart, ScriptRetire, LogWrite, LogRead, nullptr,
                                 RestoreEffects };
 
@@ -382,18 +384,41 @@ bool GameReset()
     return InitGameBuffers();
 }
 
-int savedataLoad(const char* path)
+namespace {
+
+// The file opened and checked whole; null (the reason in the error log) when it is refused.
+FILE* OpenChecked(const char* path, SaveContents* contents)
 {
     FILE* fp = path ? fopen(path, "rb") : nullptr;
     if (!fp)
-        return SAVEDATA_LOAD_FAILED;
-    SaveContents contents;
-    SaveError error = savefileReadStream(fp, &contents);
+        return nullptr;
+    SaveError error = savefileReadStream(fp, contents);
     if (error != SAVE_OK) {
         fclose(fp);
         ErrorLog(kLogReadFailed, path, savefileErrorText(error));
-        return SAVEDATA_LOAD_FAILED;
+        return nullptr;
     }
+    return fp;
+}
+
+} // namespace
+
+bool savedataCheck(const char* path)
+{
+    SaveContents contents;
+    FILE* fp = OpenChecked(path, &contents);
+    if (!fp)
+        return false;
+    fclose(fp);
+    return true;
+}
+
+int savedataLoad(const char* path)
+{
+    SaveContents contents;
+    FILE* fp = OpenChecked(path, &contents);
+    if (!fp)
+        return SAVEDATA_LOAD_FAILED;
     // The file is whole and sound; only now is the message log replaced from it.
     bool logRead = true;
     if (savedataHooks.logRead)

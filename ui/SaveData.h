@@ -37,6 +37,9 @@ enum {
 // 1 saved; 0 failed, the previous file back under its own name.
 int savedataSave(const char* path, const char* title);
 int savedataLoad(const char* path);
+// True when the file would be taken by savedataLoad (read and checked whole; nothing changes).
+bool savedataCheck(const char* path);
+extern const char kTextLoadFailed[];   // "ロード処理に失敗しました。"
 bool GameReset();
 // The title of an existing file replaced (not filtered); 1 when the 64 bytes were written.
 int savedataRewriteTitle(const char* path, const char* title);

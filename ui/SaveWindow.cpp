@@ -592,6 +592,12 @@ void LoadTerminate()
     if (!view->loadChosen)
         return;
     view->loadChosen = 0;
+    // A file the load would refuse is refused here, so that the running game's waits go on.
+    char path[SAVE_PATH_SIZE];
+    if (!SlotFile(view, Selected(view), path, sizeof path) || !savedataCheck(path)) {
+        DeviceMessageBox(kTextLoadFailed, MB_ICONERROR);
+        return;
+    }
     // The nested waits end before the main window reads the request.
     if (RequestLoad(view->path, Selected(view)))
         stateReloaded = 1;

@@ -252,6 +252,9 @@ TEST_F(SaveData, RefusedFilesLeaveTheGameAlone)
         EXPECT_EQ(0, stateReloaded) << c.what;
     }
     EXPECT_NE(std::string::npos, ReadAll("ERRORLOG.TXT").find("save04.dat"));
+    // The character loader asks the same rule itself: its name becomes a folder and a file.
+    EXPECT_EQ(0, charbuf[0]->Load(nullptr, "..\\up"));
+    EXPECT_EQ(0, charbuf[0]->Load(nullptr, "C:\\chara"));
 }
 
 TEST_F(SaveData, AFailedWriteKeepsThePreviousFile)
@@ -623,7 +626,20 @@ TEST_F(SaveWindow, LoadWindowHandsOnlyTheSlotToTheMainWindow)
     EXPECT_EQ(0, yxVar[701]);
     EXPECT_EQ(1, restarts);
 
-    // A refused file: the box, and the script is not told of a load.
+    // A file damaged while the window was open is refused there: the box, no request and no
+    // reload flag, so the running game's waits go on.
+    ASSERT_TRUE(LoadInitialize());
+    ClickRow(1);
+    ASSERT_TRUE(fxWriteFile("Save\\Folder01\\save01.dat", Bytes(100, 'x')));
+    msgboxQueueAnswer(IDOK);
+    stateReloaded = 0;
+    Click(SAVELIST_ACT);
+    EXPECT_EQ(nullptr, objwndGet(LOADWIN_ID));
+    EXPECT_STREQ("ロード処理に失敗しました。", msgboxLastText());
+    EXPECT_EQ(0, stateReloaded);
+    EXPECT_FALSE(PeekMessageA(&msg, window, WM_APP_LOAD, WM_APP_LOAD, PM_REMOVE));
+
+    // A file refused by the main window: the box, and the script is not told of a load.
     ASSERT_TRUE(fxWriteFile("Save\\Folder01\\save02.dat", Bytes(100, 'x')));
     char folder[SAVE_PATH_SIZE];
     ASSERT_TRUE(GetCurrentDirectoryA(sizeof folder, folder));
@@ -634,6 +650,7 @@ TEST_F(SaveWindow, LoadWindowHandsOnlyTheSlotToTheMainWindow)
     stateReloaded = 0;
     MainWndProc(window, msg.message, msg.wParam, msg.lParam);
     EXPECT_STREQ("ロード処理に失敗しました。", msgboxLastText());
+    EXPECT_EQ(2, msgboxShownCount());
     EXPECT_EQ(0, yxVar[701]);
     EXPECT_EQ(0, stateReloaded);
     EXPECT_EQ(1, restarts);
