@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Plays the demo game: builds everything, prepares the game folder build/game (the program, the
-# codec driver, the Data archives made from demo/ by the repo's own tools, the demo's loose
-# folders), and starts the game under Wine on $DISPLAY, or in a private Xvfb when there is none.
+# Plays the demo game: builds everything, prepares the game folder build/game from demo/
+# (scripts/make-demo.sh), and starts the game under Wine on $DISPLAY, or in a private Xvfb when there is none.
 # A few seconds after the start it takes a screenshot and says where it is. On a private display
 # nobody can play, so the game is then closed through its own quit question.
 # Usage: scripts/play.sh            (ML_PLAY_SHOT_DELAY: seconds before the screenshot, default 5)
@@ -18,50 +17,8 @@ if [ -z "${ML_SETUP_DONE:-}" ]; then
 fi
 bash "$root/scripts/build.sh"
 
-win_bin=$ML_BUILD/win/bin
-tools=$ML_BUILD/native/bin
 game=$ML_BUILD/game
-for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool" "$tools/yxasm" \
-         "$tools/scrarc" "$tools/glyphsheet" "$tools/wddtool"; do
-  [ -f "$f" ] || { echo "play: $f was not built" >&2; exit 1; }
-done
-
-# The game folder: everything but Save (the player's settings and saved games) is made afresh.
-mkdir -p "$game"
-find "$game" -mindepth 1 -maxdepth 1 ! -name Save -exec rm -rf {} +
-cp "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$game/"
-mkdir -p "$game/Data"
-# The bitmap font's glyph sheets are drawn from the installed Japanese font by glyphsheet.
-glyphs=$ML_BUILD/demo-glyphs
-mkdir -p "$glyphs"
-"$tools/glyphsheet" "$glyphs"
-# Window definitions from their text form in demo/windows, loose files Data\<name>\<name>.wdd.
-for src in "$root"/demo/windows/*.txt; do
-  name=$(basename "${src%.txt}")
-  mkdir -p "$game/Data/$name"
-  "$tools/wddtool" "$src" "$game/Data/$name/$name.wdd"
-done
-# Pictures drawn from their MVG sources in demo/script (ImageMagick), e.g. the title TITLE.PNG.
-pictures=$ML_BUILD/demo-pictures
-mkdir -p "$pictures"
-for src in "$root"/demo/script/*.mvg; do
-  convert -size 800x600 "mvg:$src" -depth 8 "PNG24:$pictures/$(basename "${src%.mvg}" | tr a-z A-Z).PNG"
-done
-"$tools/arctool" pack "$game/Data/GRP.ARC" "$root"/demo/grp/* "$glyphs"/SJIS_0B.png "$glyphs"/SJIS_1B.png "$glyphs"/SJIS_2B.png \
-  "$pictures"/*.PNG
-"$tools/arctool" pack "$game/Data/SND.ARC" "$root"/demo/snd/*
-scripts=()
-mkdir -p "$ML_BUILD/demo-scr"
-rm -f "$ML_BUILD"/demo-scr/*.YX
-# The script driver's scripts, from demo/script.
-for src in "$root"/demo/script/*.yxs; do
-  out=$ML_BUILD/demo-scr/$(basename "${src%.yxs}").YX
-  "$tools/yxasm" "$src" -o "$out"
-  scripts+=("$out")
-done
-"$tools/scrarc" pack "$game/Data/SCR.ARC" "${scripts[@]}"
-cp -r "$root/demo/Html" "$game/"
-echo "play: game folder $game"
+bash "$root/scripts/make-demo.sh" "$game"
 
 source "$root/scripts/wine-env.sh"
 private=0

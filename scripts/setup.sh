@@ -8,7 +8,7 @@ PACKAGES_NATIVE=(
   g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686 libz-mingw-w64-dev
   xvfb xauth x11-apps xdotool imagemagick
   fonts-ipafont-gothic libfreetype-dev locales
-  sox lame twolame ffmpeg mpg123 vorbis-tools
+  sox lame twolame ffmpeg mpg123 vorbis-tools espeak-ng
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libpixman-1-dev libogg-dev libvorbis-dev openbox
 )
 PACKAGES_I386=(
