@@ -15,7 +15,7 @@ for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool" "$too
          "$tools/scrarc" "$tools/glyphsheet" "$tools/wddtool" "$tools/scenetool" "$tools/oggwav"; do
   [ -f "$f" ] || { echo "make-demo: $f was not built" >&2; exit 1; }
 done
-for t in convert iconv sox lame oggenc espeak-ng; do
+for t in convert iconv sox lame ffmpeg oggenc espeak-ng; do
   command -v "$t" >/dev/null || { echo "make-demo: $t is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 

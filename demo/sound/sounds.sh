@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the demo's music, sound effects and voices with Debian's sox, lame, oggenc and espeak-ng
+# Makes the demo's music, sound effects and voices with Debian's sox, lame, ffmpeg, oggenc and
+# espeak-ng
 # and the repo's oggwav and scenetool:
 #   OUT/bgm/title.bgm  Ogg Vorbis in a WAVE file (oggenc, oggwav), the title's music
-#   OUT/bgm/room.bgm   MPEG audio Layer III (lame), the room's music
+#   OUT/bgm/room.bgm   MPEG audio Layer III in a WAVE file (ffmpeg), the room's music
 #   OUT/bgm/snow.bgm   Ogg Vorbis in a WAVE file, the snow scene's music
 #   OUT/snd/knock.wav  PCM WAVE (sox), a knock on the door
 #   OUT/snd/thunder.wav  PCM WAVE with scrambled samples and its "xhdr" chunk (scenetool xhdr)
@@ -41,7 +42,8 @@ oggenc -Q -q 2 -o "$tmp/title.ogg" "$tmp/title.wav"
 "$tools/oggwav" "$tmp/title.ogg" "$out/bgm/title.bgm"
 
 melody "$tmp/room.wav" A3:0.3 C4:0.3 E4:0.6 D4:0.3 C4:0.3 A3:0.6 E4:0.3 G4:0.3 A4:0.9 G4:0.3 E4:0.9
-lame --quiet -b 128 "$tmp/room.wav" "$out/bgm/room.bgm"
+# Music plays from WAVE files only: MPEG audio goes in one, decoded through the system's codec.
+ffmpeg -loglevel error -y -i "$tmp/room.wav" -c:a libmp3lame -b:a 128k -f wav "$out/bgm/room.bgm"
 
 melody "$tmp/snow.wav" E5:0.5 D5:0.5 B4:1.0 A4:0.5 B4:0.5 D5:1.0 E5:0.5 G5:0.5 E5:1.5
 oggenc -Q -q 2 -o "$tmp/snow.ogg" "$tmp/snow.wav"

@@ -27,7 +27,7 @@ shot() { # NAME: a screenshot of the client area
 }
 # The colour of one pixel of a screenshot as "r g b".
 pixel() { # NAME X Y
-  convert "$WORK/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)] %[fx:int(255*p{'"$2,$3"'}.g)] %[fx:int(255*p{'"$2,$3"'}.b)]' info:
+  convert "$WORK/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)] %[fx:int(255*p{'"$2,$3"'}.g)] %[fx:int(255*p{'"$2,$3"'}.b)]\n' info:
 }
 # Fails unless the pixel is within 24 of the colour in every channel.
 expect_colour() { # NAME X Y R G B WHAT
@@ -51,20 +51,28 @@ wait_text() { # NAME
   done
   fail "$1: no text in the message box"
 }
-click() { xdotool click 1; sleep "${1:-0.3}"; }
+# A click as a hand makes it: the button held for a tenth of a second.
+click() { xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep "${1:-0.3}"; }
 
-# The title: its picture faded in, its music (Ogg Vorbis) audible.
-sleep 2.5
-shot title
-expect_colour title 100 250 26 42 74 "the title's night sky"
-expect_colour title 620 160 240 208 128 "the title's moon"
-a=$(mark); sleep 1; b=$(mark)
+# The title: its music (Ogg Vorbis) audible while its picture fades in.
+sleep 0.8
+a=$(mark); sleep 0.6; b=$(mark)
 music=$(level "$a" "$b")
 note "title music level $music (bytes $a-$b)"
 [ "$music" -gt 300 ] || fail "the title music is not audible (level $music)"
+sleep 1
+shot title
+expect_colour title 100 250 26 42 74 "the title's night sky"
+expect_colour title 620 160 240 208 128 "the title's moon"
 
 # Start: the room with Mina, her voiced line typed in white, her mouth moving with the voice.
-click
+# (The first click may only bring the window to the front, as on a desktop.)
+for i in $(seq 1 10); do
+  click 1
+  shot start
+  read -r r g b < <(pixel start 100 250)
+  [ "$r" = 26 ] && [ "$g" = 42 ] || break
+done
 wait_text room1
 expect_colour room1 700 60 200 168 120 "the room's wall"
 expect_colour room1 400 420 224 112 144 "Mina's dress"
