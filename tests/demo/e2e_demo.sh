@@ -145,5 +145,36 @@ game_wait_exit 40
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 errors=$(log_text "$G/ERRORLOG.TXT")
 [ -z "$errors" ] || fail "ERRORLOG.TXT is not empty: $errors"
-log_text "$G/REPORT.log" | tail -n 3 | sed 's/^/   REPORT.log: /'
+# The shutdown's lines in their order, the closing line last.
+report=$(log_text "$G/REPORT.log")
+prev=0
+for want in "パーティクルを破棄しています。" "メッセージスキップデータを保存しています。" \
+            "コンフィグデータを保存しています。" "<GameCleanup>を開始します。" "VORBIS.ACMを破棄しています。"; do
+  at=$(echo "$report" | grep -nF -- "$want" | head -1 | cut -d: -f1)
+  [ -n "$at" ] && [ "$at" -gt "$prev" ] || fail "REPORT.log: \"$want\" missing or out of order"
+  prev=$at
+done
+[ "$(echo "$report" | tail -n 1)" = "システムは正常に終了しました。" ] || fail "REPORT.log does not end with the normal exit"
+
+# The 2D emulation mode: the title again (the flag kept), then the room drawn as the 3D mode drew it.
+printf '[SYSCONFIG]\r\nScreenMode=0\r\nDrawMode=1\r\nParticle=0\r\n' > "$G/Save/SYSCONFIG.INI"
+game_start "$G/Marrowlight.exe"
+probe ready 45000 || fail "2D: the main window did not appear"
+sleep 2
+for i in $(seq 1 10); do
+  click 1
+  shot start2d
+  read -r r g b < <(pixel start2d 400 420)
+  (( r > 200 && g < 140 )) && break
+done
+sleep 1
+shot room2d
+for xy in "700 60" "400 420" "100 250"; do
+  read -r r g b < <(pixel room1 $xy)
+  expect_colour room2d $xy "$r" "$g" "$b" "2D against 3D"
+done
+quit_game
+[ "$GAME_RC" = 0 ] || fail "2D: exit code $GAME_RC"
+errors=$(log_text "$G/ERRORLOG.TXT")
+[ -z "$errors" ] || fail "2D: ERRORLOG.TXT is not empty: $errors"
 echo "PASS"
