@@ -77,13 +77,16 @@ wait_text room1
 expect_colour room1 700 60 200 168 120 "the room's wall"
 expect_colour room1 400 420 224 112 144 "Mina's dress"
 [ "$(text_pixels room1 80 440 229 29)" -gt 40 ] || fail "no speaker name over the message"
-mouths=()
-for i in 1 2 3 4 5 6; do
-  shot "mouth$i"
-  mouths+=("$(convert "$WORK/mouth$i.png" -crop 24x12+388+252 +repage -format '%#' info:)")
-  sleep 0.07
+# The mouth alone, shot after shot while the voice plays, until two differ.
+first=
+moved=0
+for i in $(seq 1 30); do
+  import -window root -crop "24x12+$((ox + 388))+$((oy + 252))" +repage "$WORK/mouth.png"
+  m=$(convert "$WORK/mouth.png" -format '%#' info:)
+  [ -z "$first" ] && first=$m
+  [ "$m" != "$first" ] && { moved=1; break; }
 done
-[ "$(printf '%s\n' "${mouths[@]}" | sort -u | wc -l)" -gt 1 ] || fail "Mina's mouth does not move with her voice"
+[ "$moved" = 1 ] || fail "Mina's mouth does not move with her voice"
 
 # Click through the room (a knock, Sora by a cross-fade, a flash and a quake with thunder).
 for i in $(seq 1 6); do click 0.5; done
