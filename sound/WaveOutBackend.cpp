@@ -40,6 +40,7 @@ struct Stream {
     int32_t position;
     Block blocks[SND_RING_BLOCKS];
     int mixBlock;
+    int fillBlock;           // the next block in ring order that the fill thread fills
     HANDLE lock;
     HANDLE done;
     volatile LONG volume;
@@ -289,13 +290,14 @@ unsigned __stdcall FillThread(void*)
             Stream* s = &g_streams[i];
             if (!TryEnter(s->lock))
                 continue;
-            for (Block& b : s->blocks) {
-                if (b.free && !b.last) {
-                    int ended = 0;
-                    FillBlock(s, &b, &ended);
-                    PublishBlock(&b, ended);
-                    break;
-                }
+            // In ring order only: after a pass or two missed, the free blocks may wrap round the
+            // ring's end, and the lowest-numbered one then plays after the others.
+            Block& b = s->blocks[s->fillBlock];
+            if (b.free && !b.last) {
+                int ended = 0;
+                FillBlock(s, &b, &ended);
+                PublishBlock(&b, ended);
+                s->fillBlock = (s->fillBlock + 1) % SND_RING_BLOCKS;
             }
             ReleaseMutex(s->lock);
         }
@@ -627,8 +629,11 @@ int wobufPlay(int channel)
 {
     if (!ValidChannel(channel))
         return 0;
+    // The mixer moves the position under the channel lock; a restart outside it could be lost.
+    EnterWait(g_channelLock);
     g_channels[channel].position = 0;
     ResetEvent(g_channels[channel].event);
+    ReleaseMutex(g_channelLock);
     return 1;
 }
 
@@ -686,6 +691,7 @@ int wostrReadWave(int stream, const void* data, uint32_t size)
         InterlockedExchange(&b.free, 1);
     }
     s->mixBlock = 0;
+    s->fillBlock = 0;
     s->state = kLoaded;
     ReleaseMutex(g_arrayLock);
     for (Block& b : s->blocks) {
@@ -737,6 +743,11 @@ int wostrSetVolume(int stream, int index)
         return 0;
     g_streams[stream].volume = sndClampVolume(index);
     return 0;
+}
+
+HANDLE wostrGetLock(int stream)
+{
+    return ValidStream(stream) ? g_streams[stream].lock : nullptr;
 }
 
 int wostrGetState(int stream)

@@ -30,3 +30,5 @@ int wostrStop(int stream, int drop);
 int wostrStopWait(int stream);
 int wostrSetVolume(int stream, int index);
 int wostrGetState(int stream);
+// The stream's lock, for tests that hold up the fill thread.
+HANDLE wostrGetLock(int stream);

@@ -6,6 +6,7 @@
 #include "sound/DsoundBackend.h"
 #include "sound/SoundDriver.h"
 #include "sound/SoundMixer.h"
+#include "sound/WaveOutBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -649,6 +650,80 @@ TEST_F(DriverTest, DirectSoundLockTimeOutIsLoggedAndLeavesNothingHeld)
     ASSERT_EQ(sndStreamPlay(0, "music.wav", 1, 0), 1);
     EXPECT_EQ(sndStreamStop(0), 1);
     EXPECT_LT(Elapsed(start), 1500u);
+}
+
+// The frames that are not silence.
+std::vector<int16_t> Sounding(const std::vector<int16_t>& s)
+{
+    std::vector<int16_t> out;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        if (s[i] || s[i + 1]) {
+            out.push_back(s[i]);
+            out.push_back(s[i + 1]);
+        }
+    }
+    return out;
+}
+
+// The fill thread held up (its stream lock busy) while the mixer plays the whole ring: when it
+// goes on, the free blocks wrap round the ring's end, and the music must still come out in order,
+// only with silence where the ring ran dry.
+TEST_F(DriverTest, WaveOutFillThreadThatFellBehindFillsInRingOrder)
+{
+    std::vector<int16_t> ramp = Ramp(kRate * 4);
+    WriteFile("ramp.wav", Wave(ramp));
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    ASSERT_EQ(sndStreamPlay(0, "ramp.wav", 1, 0), 1);
+    for (DWORD before : {300u, 500u}) {
+        Sleep(before);
+        LockHolder h = {wostrGetLock(0), CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                        CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+        ASSERT_TRUE(h.lock);
+        HANDLE thread = (HANDLE)_beginthreadex(nullptr, 0, HoldLock, &h, 0, nullptr);
+        ASSERT_TRUE(thread);
+        WaitForSingleObject(h.taken, INFINITE);
+        Sleep(1500);
+        SetEvent(h.release);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        CloseHandle(h.taken);
+        CloseHandle(h.release);
+    }
+    EXPECT_EQ(sndStreamStopWait(0), 1);
+    PlayOut();
+    std::vector<int16_t> out = Sounding(AsSamples(ReadOutput()));
+    std::vector<int16_t> want = Halved(ramp);
+    ASSERT_EQ(out.size(), want.size());
+    size_t i = 0;
+    while (i < want.size() && out[i] == want[i])
+        ++i;
+    EXPECT_EQ(i, want.size()) << "first frame out of place: " << i / 2;
+}
+
+// An effect played again while it plays starts again from its beginning.
+TEST_F(DriverTest, WaveOutEffectPlayedAgainRestarts)
+{
+    std::vector<int16_t> ramp = Ramp(kRate * 2);
+    std::vector<uint8_t> wav = Wave(ramp);
+    ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+    ASSERT_EQ(sndSELoad(0, wav.data(), (uint32_t)wav.size()), 1);
+    const int kPlays = 20;
+    for (int i = 0; i < kPlays; ++i) {
+        ASSERT_EQ(sndSEPlay(0), 1);
+        Sleep(30 + 7 * (i % 5));
+    }
+    sndSEWait(0);
+    PlayOut();
+    std::vector<int16_t> out = AsSamples(ReadOutput());
+    // Each start shows as the ramp's first value after a later one.
+    std::vector<int16_t> first = Halved(std::vector<int16_t>(ramp.begin() + 2, ramp.begin() + 6));
+    size_t starts = 0;
+    for (size_t i = 0; i + first.size() <= out.size(); i += 2)
+        starts += memcmp(&out[i], first.data(), first.size() * 2) == 0;
+    EXPECT_GE(starts, 2u);
+    // The last play runs whole to the end.
+    std::vector<int16_t> tail = Halved(std::vector<int16_t>(ramp.end() - 2 * 3000, ramp.end() - 2 * 1300));
+    EXPECT_GE(Find(out, tail), 0);
 }
 
 TEST_F(DriverTest, DirectSoundOutputCarriesTheTone)
