@@ -185,18 +185,33 @@ int WavClose(SoundSource* src)
     return pcmsrcClose(src);
 }
 
+// The most output a coded byte can give: far beyond any real codec at its lowest rate.
+const uint32_t kMaxCodedRatio = 256;
+
+// The length the "xhdr" chunk declares, but no more than the data can yield: plain PCM gives its
+// own bytes, coded data at most kMaxCodedRatio times them. The drivers size whole buffers by it,
+// so a tiny damaged file must not ask for gigabytes.
+uint32_t CappedLimit(const WavSource* w, uint32_t limit)
+{
+    const bool coded = w->firstStage || w->lastStage;
+    const uint64_t yield = (uint64_t)w->dataSize * (coded ? kMaxCodedRatio : 1);
+    return yield < limit ? (uint32_t)yield : limit;
+}
+
 uint32_t WavGetLength(SoundSource* src)
 {
     WavSource* w = Wav(src);
-    if (src->lengthLimit)
-        return src->lengthLimit;
+    uint32_t align = src->outputFormat.blockAlign ? src->outputFormat.blockAlign : 1;
+    if (src->lengthLimit) {
+        uint32_t capped = CappedLimit(w, src->lengthLimit);
+        return capped == src->lengthLimit ? capped : capped - capped % align;
+    }
     uint32_t length = w->dataSize;
     if (w->firstStage && w->codec->OutputFor(w->firstStage, length, &length))
         return 0;
     if (w->lastStage && w->codec->OutputFor(w->lastStage, length, &length))
         return 0;
     // Whole sample frames only: the driver sizes its buffers by it.
-    uint32_t align = src->outputFormat.blockAlign ? src->outputFormat.blockAlign : 1;
     return length - length % align;
 }
 

@@ -286,6 +286,35 @@ TEST(WavStages, AFailedStageClosesTheOthers)
     EXPECT_EQ(TestStreamsOpen(), 0) << "no data chunk: the stages are closed again";
 }
 
+// The "xhdr" length sizes whole static buffers, so it counts only as far as the data can yield:
+// plain PCM its own bytes, coded data a bounded multiple of them; a shorter length still holds.
+TEST(WavStages, DeclaredLengthIsCappedByWhatTheDataCanYield)
+{
+    struct Case {
+        const char* what;
+        bool coded;
+        uint32_t declared;
+        uint32_t length;
+    };
+    const uint32_t pcmBytes = 4000, codedBytes = 3000;
+    const Case cases[] = {
+        {"PCM, huge", false, 0x7FFFFFF0u, pcmBytes},
+        {"PCM, shorter", false, 1000, 1000},
+        {"coded, huge", true, 0x7FFFFFF0u, codedBytes * 256},
+        {"coded, longer than its bytes", true, 50000, 50000},
+    };
+    for (const Case& c : cases) {
+        Bytes file = c.coded ? Riff({{"fmt ", Fmt(kByteTag, 2, 44100, 8, 18)}, {"xhdr", Xhdr(c.declared, 0, 0)},
+                                     {"data", Bytes(codedBytes, 0x90)}})
+                             : PcmWave(Stereo16(pcmBytes / 4), {{"xhdr", Xhdr(c.declared, 0, 0)}});
+        Wav f(file, TestCodec());
+        RiffXhdr x;
+        ASSERT_EQ(riffReadXhdr(f.s->input, &x), 1) << c.what;
+        f.s->lengthLimit = riffXhdrLengthLimit(&x, f.s->sourceFormat.channels);
+        EXPECT_EQ(f.s->ops.GetLength(f.s), c.length) << c.what;
+    }
+}
+
 // Damage anywhere in the chunk headers, formats and points, or a cut file: the open fails or the
 // reads end within the length, and nothing is touched outside the buffers (the sanitizers watch).
 TEST(WavStages, RandomDamageNeverFaults)
