@@ -571,9 +571,11 @@ TEST_F(DriverTest, DirectSoundStreamsEndLoopAndStop)
     EXPECT_EQ(sndStreamPlay(4, "short.wav", 1, 0), 0);
     EXPECT_EQ(sndStreamGetState(4), SND_STREAM_INVALID);
 
-    // Shorter than the ring: it plays out and stops by itself.
+    // Shorter than the ring: it plays out and stops by itself. The device runs faster than real
+    // time, so on a busy machine it may already have ended when the start's 200 ms are over.
     ASSERT_EQ(sndStreamPlay(0, "short.wav", 1, 0), 1);
-    EXPECT_EQ(sndStreamGetState(0), SND_STREAM_PLAYING);
+    const int afterStart = sndStreamGetState(0);
+    EXPECT_TRUE(afterStart == SND_STREAM_PLAYING || afterStart == SND_STREAM_STOPPED) << afterStart;
     EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
 
     // Longer than the ring: refilled by the thread until its end.
