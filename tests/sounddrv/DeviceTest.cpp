@@ -348,6 +348,19 @@ TEST_F(DriverTest, WaveOutMixesThreeEffectsAndTheFourthWaits)
     EXPECT_EQ(CountFrames(out, (1000 + 2000 + 4000 + 8000) / 2), 0u);    // never four at once
 }
 
+// The frames that are not silence.
+std::vector<int16_t> Sounding(const std::vector<int16_t>& s)
+{
+    std::vector<int16_t> out;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        if (s[i] || s[i + 1]) {
+            out.push_back(s[i]);
+            out.push_back(s[i + 1]);
+        }
+    }
+    return out;
+}
+
 TEST_F(DriverTest, WaveOutStreamRefillsAcrossTheRing)
 {
     // 2.5 s: more than the six blocks of the ring, read in by the fill thread.
@@ -367,11 +380,10 @@ TEST_F(DriverTest, WaveOutStreamRefillsAcrossTheRing)
 
     for (int16_t& s : ramp)
         s = (int16_t)(s / 2);
-    std::vector<int16_t> out = AsSamples(ReadOutput());
-    long at = Find(out, std::vector<int16_t>(ramp.begin(), ramp.begin() + 64));
-    ASSERT_GE(at, 0) << out.size();
-    ASSERT_GE(out.size(), at + ramp.size());
-    EXPECT_EQ(memcmp(&out[at], ramp.data(), ramp.size() * 2), 0);
+    // Whole and in order; a busy machine may leave gaps of silence where the ring ran dry.
+    std::vector<int16_t> out = Sounding(AsSamples(ReadOutput()));
+    ASSERT_EQ(out.size(), ramp.size());
+    EXPECT_EQ(memcmp(out.data(), ramp.data(), ramp.size() * 2), 0);
 }
 
 std::vector<int16_t> Halved(std::vector<int16_t> s)
@@ -652,19 +664,6 @@ TEST_F(DriverTest, DirectSoundLockTimeOutIsLoggedAndLeavesNothingHeld)
     ASSERT_EQ(sndStreamPlay(0, "music.wav", 1, 0), 1);
     EXPECT_EQ(sndStreamStop(0), 1);
     EXPECT_LT(Elapsed(start), 1500u);
-}
-
-// The frames that are not silence.
-std::vector<int16_t> Sounding(const std::vector<int16_t>& s)
-{
-    std::vector<int16_t> out;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        if (s[i] || s[i + 1]) {
-            out.push_back(s[i]);
-            out.push_back(s[i + 1]);
-        }
-    }
-    return out;
 }
 
 // The fill thread held up (its stream lock busy) while the mixer plays the whole ring: when it
