@@ -115,6 +115,9 @@ const char kVoiceExtension[] = ".wav";
 enum { STRING_NONE = 65535, CURSOR_NUDGE_UP = 10, CURSOR_NUDGE_DOWN = 5 };
 
 CTimer msgAutoTimer;
+// The part waiting for the reader filled the page: its advance clears the box. The box reports
+// the full page only once; while paused it reports a pause.
+bool msgPageWaiting = false;
 
 bool TakeKey(int key)
 {
@@ -207,20 +210,29 @@ bool AdvancePart(int result)
         StopLipSync();
     }
     msgSpeakers[0] = 0;
-    if (result == MSGSTEP_PAGE)
+    if (result == MSGSTEP_PAGE || msgPageWaiting)
         msgTextBox.ClearArea();
+    msgPageWaiting = false;
     msgNamePending = 1;
     return true;
 }
 
-// Paused or page full: whether the reader lets the message go on in this frame.
-bool ReaderAdvances()
+// The part has stopped at a pause or a full page: the box waits for the reader.
+void BeginWaiting(int result)
 {
-    if (!msgTextBox.m_bPaused) {
-        if (gameState.autoMode)
-            msgAutoTimer.Reset();
-        msgTextBox.m_bPaused = 1;
-    }
+    if (result == MSGSTEP_PAGE)
+        msgPageWaiting = true;
+    if (msgTextBox.m_bPaused)
+        return;
+    if (gameState.autoMode)
+        msgAutoTimer.Reset();
+    msgTextBox.m_bPaused = 1;
+}
+
+// Paused or page full: whether the reader lets the message go on in this frame.
+bool ReaderAdvances(int result)
+{
+    BeginWaiting(result);
     if (gameState.skip)
         return true;
     if (gameState.autoMode) {
@@ -252,10 +264,14 @@ int msgTask(int, int* state, void*)
     if (!VoicePlaying() && charbuf_IsMouthAnimPlaying())
         StopLipSync();
     if (r == MSGSTEP_TYPING) {
-        if (TakeKey(VK_LBUTTON) && msgTextBox.Flush() == MSGSTEP_PAUSED)
-            msgTextBox.m_bPaused = 1;
+        // A click finishes the part; where it stops, the reader's next click goes on.
+        if (TakeKey(VK_LBUTTON)) {
+            int stop = msgTextBox.Flush();
+            if (stop == MSGSTEP_PAUSED || stop == MSGSTEP_PAGE)
+                BeginWaiting(stop);
+        }
     } else if (r == MSGSTEP_PAUSED || r == MSGSTEP_PAGE) {
-        if (ReaderAdvances() && !AdvancePart(r))
+        if (ReaderAdvances(r) && !AdvancePart(r))
             return 0;
     } else {
         EndMessage();
@@ -315,6 +331,7 @@ int SetupMsgPut(int kind, const char* voice, const char* speakers, const char* n
     StartVoice(voice, speakers);
     scriptDriver.m_bRun = 0;
     msgRevealCounter = 0;
+    msgPageWaiting = false;
     gameState.mode = GAMEMODE_MESSAGE;
     return id;
 }
@@ -364,6 +381,15 @@ void msgRestoreSpeakers()
 
 // --- choices --------------------------------------------------------------------------------
 
+void msgRemoveChoiceSprites()
+{
+    if (!layer3)
+        return;
+    for (CButtonSprite* sprite : choiceSprites)
+        if (sprite)
+            layer3->RemoveSprite(sprite);
+}
+
 namespace {
 
 struct ChoiceParam {
@@ -372,11 +398,9 @@ struct ChoiceParam {
 
 void EndChoices()
 {
-    for (int i = 0; i < CHOICE_COUNT; ++i) {
-        if (choiceSprites[i] && layer3)
-            layer3->RemoveSprite(choiceSprites[i]);
-        ClearBox(choiceTextBox[i]);
-    }
+    msgRemoveChoiceSprites();
+    for (CTextBox& box : choiceTextBox)
+        ClearBox(box);
     gameState.mode = GAMEMODE_NONE;
     gameState.choices = 0;
 }

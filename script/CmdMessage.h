@@ -46,6 +46,8 @@ int msgPutName(const char* name, const char* text);
 int msgPutVoice(const char* voice, const char* speakers, const char* name, const char* text);
 // Choices (id 100, 1 to 8 texts) or input on a user-interface object; the task id or -1.
 int Input(int id, const char* const* texts, int count);
+// Takes the choice sprites that are shown off layer 3.
+void msgRemoveChoiceSprites();
 
 // One typing step of the message box (see MSGSTEP_*).
 int msgRevealStep(int* counter, int interval, int all);

@@ -258,6 +258,14 @@ void CScriptDriver::GetMessageKey(char* nameBuf, int len, int* out, int index)
 {
     if (nameBuf && len > 0)
         nameBuf[0] = 0;
+    // A text scene script's lines are its messages: its entry name and the lines taken so far.
+    if (m_pTextScript) {
+        int32_t count = 0;
+        m_pTextScript->GetPosition(nameBuf, len, &count);
+        if (out)
+            *out = count;
+        return;
+    }
     if (!m_pMachine)
         return;
     if (nameBuf && len > 0)

@@ -66,7 +66,8 @@ public:
     // An "RPD1" or "RPD2" block of blockSize bytes: 0, or 2 when refused.
     int Resume(const void* block, size_t blockSize, const char* label);
     // The key of the message under way: the current frame's file name and, when out is not
-    // null, the value of r64 + index.
+    // null, the value of r64 + index; while a text scene script runs, its entry name and the
+    // number of lines it has taken (index unused).
     void GetMessageKey(char* nameBuf, int len, int* out, int index);
 
     bool IsOpen() const { return m_pMachine != nullptr; }

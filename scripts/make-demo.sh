@@ -44,7 +44,10 @@ done
 for src in "$demo"/anim/*.txt; do
   "$tools/scenetool" gani "$src" "$work/grp/$(basename "${src%.txt}" | tr a-z A-Z).ANI"
 done
-"$tools/arctool" pack "$game/Data/GRP.ARC" "$work"/grp/SJIS_?B.png "$work"/grp/*.PNG "$work"/grp/*.ANI >/dev/null
+# The choice buttons and their mask, which the game needs to start.
+bash "$root/scripts/choice-pictures.sh" "$work/grp" "$tools"
+"$tools/arctool" pack "$game/Data/GRP.ARC" "$work"/grp/SJIS_?B.png "$work"/grp/*.PNG "$work"/grp/*.ANI \
+  "$work"/grp/SELECT_i.bmp >/dev/null
 
 # Characters: loose files Data\NAME\NAME.cdd and their pictures.
 for dir in "$demo"/chara/*/; do

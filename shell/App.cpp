@@ -4,6 +4,7 @@
 #include "graphics/DisplayDevice.h"
 #include "graphics/DisplaySetup.h"
 #include "graphics/AnimFrames.h"
+#include "graphics/ButtonSprite.h"
 #include "graphics/ParticleScene.h"
 #include "graphics/Screen.h"
 #include "graphics/SlotBuffers.h"
@@ -23,9 +24,11 @@
 #include "sound/SoundBuffers.h"
 #include "sound/SoundDriver.h"
 #include "sound/VoiceLevel.h"
+#include "script/CmdMessage.h"
 #include "script/CmdTable.h"
 #include "ui/ConfigWindow.h"
 #include "ui/ObjWnd.h"
+#include "ui/SaveData.h"
 #include "ui/SaveFile.h"
 #include "ui/SaveWindow.h"
 #include "ui/ScreenShot.h"
@@ -69,6 +72,9 @@ const char kTextBgBuffers[] = "背景バッファの初期化に失敗しまし�
 const char kTextCharBuffers[] = "キャラクタバッファの初期化に失敗しました。";
 const char kTextMessageWindow[] = "メッセージウインドウの初期化に失敗しました。";
 const char kTextBitmapFont[] = "ビットマップフォントの作成に失敗しました。";
+const char kTextChoices[] = "選択肢の初期化に失敗しました。";
+const char kLogChoicePicture[] = "選択肢スプライト : SELECT.PNG のロードに失敗しました。\n";
+const char kChoicePicture[] = "SELECT.PNG";
 const char kTextMessageSkipSave[] = "既読メッセージデータの保存に失敗しました。";
 const char kTextSoundDriver[] = "サウンドドライバの初期化に失敗しました。";
 const char kTextVorbisAcm[] = "vorbis.acmのインストールに失敗しました。";
@@ -136,7 +142,8 @@ void CleanupSteps()
     StopSoundDriver();
     Step("オブジェクトウインドウを破棄しています。");
     objwndDestroyAll();
-    // 14: the choices are released here.
+    Step("選択肢を破棄しています。");
+    CleanupChoiceSprites();
     Step("レイヤー構造を破棄しています。");
     CleanupLayerStructure();
     Step("グラフィックのアーカイブファイルを解放しています。");
@@ -256,12 +263,42 @@ bool InitMessageWindow()
         DeviceMessageBox(kTextBitmapFont, MB_ICONERROR);
         return false;
     }
-    // 3: the choices are set up here.
+    if (!InitChoiceSprites()) {
+        DeviceMessageBox(kTextChoices, MB_ICONERROR);
+        return false;
+    }
     msgTextBox.SetFontLayer(&msgFont, layer4);
     msgTextBox.SetArea(80, 493, 720, 594, 24, 24);
     nameTextBox.SetFontLayer(&msgFont, layer4);
     nameTextBox.SetArea(80, 440, 309, 469, 24, 24);
     return true;
+}
+
+bool InitChoiceSprites()
+{
+    // A game reset takes the choices off their layer with everything else.
+    savedataHooks.removeChoices = msgRemoveChoiceSprites;
+    for (int i = 0; i < CHOICE_COUNT; ++i) {
+        choiceSprites[i] = new (std::nothrow) CButtonSprite;
+        if (!choiceSprites[i])
+            return false;
+        if (!choiceSprites[i]->Load(grpArchive, kChoicePicture, i + 1)) {
+            ErrorLog(kLogChoicePicture);
+            return false;
+        }
+        if (!choiceTextBox[i].SetFontLayer(&msgFont, layer4))
+            return false;
+    }
+    return true;
+}
+
+void CleanupChoiceSprites()
+{
+    msgRemoveChoiceSprites();
+    for (CButtonSprite*& sprite : choiceSprites) {
+        delete sprite;
+        sprite = nullptr;
+    }
 }
 
 bool InitFolderTextBox()

@@ -26,6 +26,12 @@ void GameCleanup();
 // failure releases what it made.
 bool InitSoundBuffers();
 
+// The eight choice buttons of "SELECT.PNG" (button ids 1 to 8) and their text boxes on layer 4;
+// false, with what was made kept for the cleanup, when one cannot be had.
+bool InitChoiceSprites();
+// Takes the choices off their layer and deletes them.
+void CleanupChoiceSprites();
+
 CArcFile* OpenGraphicArchive(HWND window, const char* title);
 CArcFile* OpenSoundArchive(HWND window, const char* title);
 CInputManager* InitInputManager(HWND window, const char* title);

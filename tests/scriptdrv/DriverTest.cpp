@@ -367,6 +367,39 @@ TEST_F(Driver, MessageKeyIsTheFileAndAnArgument)
     EXPECT_STREQ("sce", name);
 }
 
+// Each message of a text scene script is keyed by the script and its line, not by the machine's
+// file and the register that happens to hold the command's argument.
+struct KeyEngine : fake::Engine {
+    explicit KeyEngine(CTCBList* list, CScriptDriver* d) : fake::Engine(list), driver(d) {}
+    int MsgPutName(const char*, const char*) override
+    {
+        char name[32];
+        int value = -1;
+        driver->GetMessageKey(name, sizeof(name), &value, 1);
+        keys.push_back(std::string(name) + ":" + std::to_string(value));
+        return 1;
+    }
+    CScriptDriver* driver;
+    std::vector<std::string> keys;
+};
+
+TEST_F(Driver, MessageKeyInATextSceneScriptIsItsNameAndLine)
+{
+    KeyEngine engine(&tcbList, &driver);
+    g_engine = &engine;
+    Open("label main\n  host 0x0A\n  host 4\n  end\n",
+         { { "scene", ",A,one\r\n// note\r\n,B,two\r\n,B,three\r\n" }, { "tcharid.h", "\n" } });
+    for (int steps = 0; steps < 10 && Commands().size() < 2; ++steps)
+        driver.Step();
+    EXPECT_EQ(std::vector<std::string>({ "scene:1", "scene:2", "scene:3" }), engine.keys);
+    char name[32];
+    int value = -1;
+    driver.GetMessageKey(name, sizeof(name), &value, 0);   // the machine's own again
+    EXPECT_STREQ("main", name);
+    driver.Reset();
+    g_engine = nullptr;
+}
+
 TEST(ScriptReadEntry, ReadsThroughTheOpenDriver)
 {
     scriptDriver.Reset();

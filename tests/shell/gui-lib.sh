@@ -49,6 +49,10 @@ glyph_sheets() {
     "$tools/wddtool" "$out/win_message.txt" "$out/win_message.wdd" || fail "cannot write win_message.wdd"
   fi
   GLYPH_ENTRIES+=("win_message\\win_message.wdd=$(winepath -w "$out/win_message.wdd")")
+  # The choice buttons, which the set-up loads too.
+  [ -f "$out/SELECT_i.bmp" ] || bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/choice-pictures.sh" "$out" "$tools" \
+    || fail "cannot draw the choice buttons"
+  GLYPH_ENTRIES+=("SELECT.PNG=$(winepath -w "$out/SELECT.PNG")" "SELECT_i.bmp=$(winepath -w "$out/SELECT_i.bmp")")
 }
 
 # The script archive: a main script that does nothing, one command a frame, until the game is
