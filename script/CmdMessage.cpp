@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "script/CmdUi.h"
 #include "script/YxVm.h"
 #include "graphics/ButtonSprite.h"
 #include "graphics/Character.h"
@@ -19,6 +20,8 @@
 #include "shell/TCBList.h"
 #include "shell/Timer.h"
 #include "sound/SoundBuffers.h"
+#include "sound/SoundDriver.h"
+#include "ui/ObjWnd.h"
 #include "ui/MessageSkip.h"
 #include "ui/MessageLog.h"
 #include "ui/TextBox.h"
@@ -486,12 +489,138 @@ int InputChoices(const char* const* texts, int count)
 
 } // namespace
 
+// --- input on a user-interface object -------------------------------------------------------
+
+namespace {
+
+enum {
+    HOVER_WINDOW = 1200,
+    HOVER_ITEM_BASE = 10000,
+    HOVER_OFF_STATE = 3,
+    MUSIC_WINDOW_FIRST = 1921,
+    MUSIC_WINDOW_LAST = 1926,
+    MUSIC_CHANNELS = 8,
+    MUSIC_PLAYING_FIRST = 4,   // the driver's playing states, 4 to 6
+    MUSIC_PLAYING_LAST = 6,
+    INPUT_CANCELLED = 0x7FFF,
+};
+
+bool inputMusicWatch = false;
+
+struct InputParam {
+    int hoverId;
+    int x, y;
+};
+
+bool MusicPlays()
+{
+    for (int channel = 0; channel < MUSIC_CHANNELS; ++channel) {
+        int state = sndStreamGetState(channel);
+        if (state >= MUSIC_PLAYING_FIRST && state <= MUSIC_PLAYING_LAST)
+            return true;
+    }
+    return false;
+}
+
+bool MusicWindowOpen()
+{
+    for (int id = MUSIC_WINDOW_FIRST; id <= MUSIC_WINDOW_LAST; ++id)
+        if (objwndGet(id))
+            return true;
+    return false;
+}
+
+void LockHoverItem(int id, int state)
+{
+    if (CButtonSprite* button = objwndGetButton(HOVER_WINDOW, HOVER_ITEM_BASE + id, 0))
+        button->SetLock(1, state);
+}
+
+void EndInput(int* state, int result)
+{
+    yxArg[0] = result;
+    scriptDriver.m_bRun = 1;
+    gameState.mode = GAMEMODE_NONE;
+    *state = TCB_ENDED;
+}
+
+void SelectOnLayer5(bool prev, int nudge)
+{
+    if (prev)
+        layer5->SelectPrevHit();
+    else
+        layer5->SelectNextHit();
+    int x = 0, y = 0;
+    layer5->GetSelectedHitPoint(&x, &y);
+    inputManager->SetMousePos(x + nudge, y + nudge);
+}
+
+int InputTask(int, int* state, void* param)
+{
+    InputParam* p = static_cast<InputParam*>(param);
+    if (!layer5 || !inputManager)
+        return 1;
+    int x = 0, y = 0;
+    inputManager->GetMousePos(&x, &y);
+    if (x != p->x || y != p->y) {
+        inputManager->ClearAll();
+        int hit = layer5->GetHitId();
+        inputHover(hit, p->hoverId);
+        p->hoverId = hit;
+        p->x = x;
+        p->y = y;
+    }
+    if (!uiKeyLock && inputManager->CheckKey(VK_UP)) {
+        SelectOnLayer5(true, CURSOR_NUDGE_UP);
+    } else if (!uiKeyLock && inputManager->CheckKey(VK_DOWN)) {
+        SelectOnLayer5(false, CURSOR_NUDGE_DOWN);
+    } else if (inputManager->CheckKey(VK_RBUTTON)) {
+        EndInput(state, INPUT_CANCELLED);
+    } else if (inputManager->CheckKey(VK_LBUTTON)) {
+        int hit = layer5->GetHitId();
+        if (hit != 0) {
+            inputMusicWatch = false;
+            EndInput(state, hit);
+        }
+    } else if (inputMusicWatch && !MusicPlays()) {
+        inputMusicWatch = false;
+        EndInput(state, -1);   // the music of the window has ended
+    }
+    return 1;
+}
+
+int InputOnObject(int id)
+{
+    if (!objwndGet(id))
+        return -1;
+    InputParam* param = new InputParam{ -1, -1, -1 };
+    int task = tcbList.Regist(InputTask, param, TCB_RUNNING, 0, tcbDeleteParam<InputParam>);
+    if (task < 0) {
+        delete param;
+        ErrorLog(kTextRegistInput);
+        return -1;
+    }
+    scriptDriver.m_bRun = 0;
+    inputMusicWatch = MusicWindowOpen() && MusicPlays();
+    SkipOffUnlessAllowed(SkipSelectAfter);
+    return task;
+}
+
+} // namespace
+
+void inputHover(int newId, int oldId)
+{
+    if (newId == oldId)
+        return;
+    LockHoverItem(oldId, HOVER_OFF_STATE);
+    LockHoverItem(newId, 0);
+}
+
 int Input(int id, const char* const* texts, int count)
 {
     if (id == CHOICE_INPUT_ID)
         return InputChoices(texts, count);
-    // Input on a user-interface object comes with the object-window commands.
-    return -1;
+    return InputOnObject(id);
 }
 
 // --- handlers -------------------------------------------------------------------------------

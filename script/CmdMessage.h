@@ -46,6 +46,8 @@ int msgPutName(const char* name, const char* text);
 int msgPutVoice(const char* voice, const char* speakers, const char* name, const char* text);
 // Choices (id 100, 1 to 8 texts) or input on a user-interface object; the task id or -1.
 int Input(int id, const char* const* texts, int count);
+// The hover of item 10000 + id of window 1200: the new one shown lit, the old one off.
+void inputHover(int newId, int oldId);
 // Takes the choice sprites that are shown off layer 3.
 void msgRemoveChoiceSprites();
 

@@ -29,6 +29,7 @@
 #include "ui/MessageSkip.h"
 #include "ui/TextBox.h"
 #include "uitext/SheetFixture.h"
+#include "uiwin/UiFixtures.h"
 
 namespace {
 
@@ -362,6 +363,31 @@ TEST_F(MessageTask, AutoModeGoesOnAfterItsWait)
     Frames(2);
     EXPECT_EQ(2, msgLog.Count());
     EXPECT_EQ(7, yxVar[10]);
+}
+
+// Input on a user-interface object: refused without the window; a right click cancels with
+// 32767, a click on no region does nothing.
+TEST_F(MessageTask, InputOnAnObjectEndsWithARightClickAndNotOnEmptyGround)
+{
+    Run("  Input 102\n  mov v10, r64\n");
+    Frame();
+    EXPECT_EQ(1, scriptDriver.m_bRun) << "no window 102: the command fails and the script goes on";
+    scriptDriver.Reset();
+    uiWriteWdd("win_popup\\win_popup.wdd", { uiPart(102, 1, 0, 550, 390) });
+    ASSERT_EQ(102, objwndLoad(nullptr, 102));
+    ASSERT_TRUE(scriptDriver.Open(kArc, "main", nullptr));
+    gameState.mode = GAMEMODE_SCRIPTWINDOW;
+    Frame();
+    EXPECT_EQ(0, scriptDriver.m_bRun);
+    EXPECT_EQ(GAMEMODE_SCRIPTWINDOW, gameState.mode) << "the mode is left as it was";
+    Frame(true);
+    Frames(3);
+    EXPECT_EQ(0, scriptDriver.m_bRun) << "a click on no region";
+    inputManager->RButtonDown();
+    Frames(3);
+    EXPECT_EQ(0x7FFF, yxVar[10]);
+    EXPECT_EQ(GAMEMODE_NONE, gameState.mode);
+    objwndDestroyAll();
 }
 
 } // namespace
