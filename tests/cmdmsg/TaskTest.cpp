@@ -19,6 +19,7 @@
 #include "script/CmdMessage.h"
 #include "script/CmdTable.h"
 #include "scriptdrv/DriverFixture.h"
+#include "scriptdrv/ScreenWindow.h"
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/Settings.h"
@@ -40,22 +41,6 @@ const char* const kSheets[] = { "SJIS_0B.png", "SJIS_1B.png", "SJIS_2B.png" };
 const uint32_t kGrey = 0x808080;      // the read colour
 const int kColumns = 25, kRows = 4;   // the message box: (80, 493)-(720, 594), pitch 24, 29-pixel cells
 
-struct FakeClock {
-    static uint32_t now;
-    static uint32_t Read() { return now; }
-};
-uint32_t FakeClock::now = 1000;
-
-LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(wnd, msg, wp, lp); }
-
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
 
 // Every glyph a solid block of body pixels.
 uint8_t Solid(int, int, int) { return 255; }
@@ -100,18 +85,8 @@ protected:
         _mkdir("Data");
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(WriteBytes(std::string("Data/") + kSheets[i], MakeSheet(i, 29, Solid)));
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kClass;
-        RegisterClassA(&wc);
-        DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;
-        RECT r = { 0, 0, kW, kH };
-        AdjustWindowRect(&r, style, FALSE);
-        wnd = CreateWindowA(kClass, "message task", style, 10, 10, r.right - r.left, r.bottom - r.top, nullptr,
-                            nullptr, wc.hInstance, nullptr);
+        wnd = CreateScreenWindow(kClass, "message task", kW, kH);
         ASSERT_NE(nullptr, wnd);
-        Pump();
         device = new CDirectDraw;
         displayDevice = device;
         device->SetSize(kW, kH, 32);
@@ -148,11 +123,8 @@ protected:
         surfaceManager = nullptr;
         delete device;
         device = displayDevice = nullptr;
-        if (wnd)
-            DestroyWindow(wnd);
+        DestroyScreenWindow(wnd, kClass);
         wnd = nullptr;
-        Pump();
-        UnregisterClassA(kClass, GetModuleHandleA(nullptr));
         timerSetClock(nullptr);
         scriptOpcodeTable = scriptCoreCommands;
     }

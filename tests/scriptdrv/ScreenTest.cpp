@@ -27,6 +27,7 @@
 #include "script/CmdSystem.h"
 #include "script/CmdTable.h"
 #include "scriptdrv/DriverFixture.h"
+#include "scriptdrv/ScreenWindow.h"
 #include "shell/GameState.h"
 #include "shell/Settings.h"
 #include "shell/TCBList.h"
@@ -37,22 +38,6 @@ const int kW = 800, kH = 600;
 const char kClass[] = "ScriptScreenTest";
 const char kArc[] = "SCR.ARC";
 
-struct FakeClock {
-    static uint32_t now;
-    static uint32_t Read() { return now; }
-};
-uint32_t FakeClock::now = 1000;
-
-LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(wnd, msg, wp, lp); }
-
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
 
 // Opaque pictures: a colour with a horizontal ramp in blue, so a shifted copy shows.
 std::vector<uint32_t> Picture(uint32_t rgb)
@@ -121,18 +106,8 @@ protected:
         tcbList.Clear();
         FakeClock::now = 1000;
         timerSetClock(FakeClock::Read);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kClass;
-        RegisterClassA(&wc);
-        DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;
-        RECT r = { 0, 0, kW, kH };
-        AdjustWindowRect(&r, style, FALSE);
-        wnd = CreateWindowA(kClass, "script screen", style, 10, 10, r.right - r.left, r.bottom - r.top, nullptr,
-                            nullptr, wc.hInstance, nullptr);
+        wnd = CreateScreenWindow(kClass, "script screen", kW, kH);
         ASSERT_NE(nullptr, wnd);
-        Pump();
         if (Mode() == 0) {
             CDirect3D* d3d = new CDirect3D;
             d3d->m_dwPresentFlags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
@@ -163,10 +138,8 @@ protected:
         surfaceManager = nullptr;
         delete device;
         device = displayDevice = nullptr;
-        if (wnd)
-            DestroyWindow(wnd);
-        Pump();
-        UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+        DestroyScreenWindow(wnd, kClass);
+        wnd = nullptr;
         timerSetClock(nullptr);
         scriptOpcodeTable = scriptCoreCommands;
     }
