@@ -306,7 +306,7 @@ bool msgCommitFrame()
     if (!VoicePlaying() && charbuf_IsMouthAnimPlaying())
         StopLipSync();
     if (r == MSGSTEP_PAUSED || r == MSGSTEP_PAGE)
-        if (ReaderAdvances())
+        if (ReaderAdvances(r))
             return AdvancePart(r);
     return true;
 }
