@@ -12,7 +12,7 @@ D=$G/Data
 game_folder "$G"
 # Window files are read from the archive first: keep only the glyph sheets there, so the loose
 # definitions below are the ones read.
-probe arc "$(winepath -w "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" >/dev/null || fail "cannot write GRP.ARC"
+probe arc "$(winepath -w "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" "${GLYPH_ENTRIES[@]: -2}" >/dev/null || fail "cannot write GRP.ARC"
 
 # --- the windows' definitions and pictures, loose under Data ------------------------------------
 pic() { probe png "$1" "$2" "$3" "$(winepath -w "$D/$4")" || fail "cannot write $4"; }
