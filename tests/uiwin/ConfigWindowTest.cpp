@@ -35,11 +35,8 @@ protected:
     void SetUp() override
     {
         UiScene::SetUp();
-        window = CreateWindowA("STATIC", "config test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
+        window = uiOpenMainWindow("config test");
         ASSERT_NE(nullptr, window);
-        mainWnd = window;
-        inputManager = new CInputManager(window);
         uiButton("sb_a", 10, 12);
         uiButton("sb_b", 10, 12);
         uiPicture("sb_track.png", 100, 12);
@@ -65,10 +62,7 @@ protected:
     {
         winConfigCleanup();
         tcbList.Clear();
-        delete inputManager;
-        inputManager = nullptr;
-        DestroyWindow(window);
-        mainWnd = nullptr;
+        uiCloseMainWindow(window);
         scriptDriver.m_bRun = 0;
         UiScene::TearDown();
     }

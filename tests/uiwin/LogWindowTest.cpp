@@ -22,11 +22,8 @@ protected:
     void SetUp() override
     {
         UiScene::SetUp();
-        window = CreateWindowA("STATIC", "log test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
+        window = uiOpenMainWindow("log test");
         ASSERT_NE(nullptr, window);
-        mainWnd = window;
-        inputManager = new CInputManager(window);
         uiButton("lb", 30, 20);
         uiButton("sb_a", 10, 12);
         uiButton("sb_b", 10, 12);
@@ -53,10 +50,7 @@ protected:
     {
         tcbList.Clear();
         msgLog.Clear();
-        delete inputManager;
-        inputManager = nullptr;
-        DestroyWindow(window);
-        mainWnd = nullptr;
+        uiCloseMainWindow(window);
         scriptDriver.m_bRun = 0;
         UiScene::TearDown();
     }

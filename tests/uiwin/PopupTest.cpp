@@ -33,11 +33,8 @@ protected:
     void SetUp() override
     {
         UiScene::SetUp();
-        window = CreateWindowA("STATIC", "popup test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
+        window = uiOpenMainWindow("popup test");
         ASSERT_NE(nullptr, window);
-        mainWnd = window;
-        inputManager = new CInputManager(window);
         uiButton("pm", 40, 16);
         uiWriteWdd("win_popup\\win_popup.wdd",
                    { uiPart(102, 1, 0, 0, 0, "", 10, 10), uiPart(1105, 3, 102, 0, 0, "pm.png"),
@@ -55,10 +52,7 @@ protected:
     void TearDown() override
     {
         tcbList.Clear();
-        delete inputManager;
-        inputManager = nullptr;
-        DestroyWindow(window);
-        mainWnd = nullptr;
+        uiCloseMainWindow(window);
         scriptDriver.m_bRun = 0;
         popupOpenSave = nullptr;
         UiScene::TearDown();

@@ -418,11 +418,8 @@ protected:
     void SetUp() override
     {
         SaveData::SetUp();
-        window = CreateWindowA("STATIC", "save test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
+        window = uiOpenMainWindow("save test");
         ASSERT_NE(nullptr, window);
-        mainWnd = window;
-        inputManager = new CInputManager(window);
         ASSERT_TRUE(screenShot.Create(window, THUMB_WIDTH, THUMB_HEIGHT, 24));
         ASSERT_TRUE(textDIB.Create(800, 600));
         uiButton("sw", 40, 16);
@@ -451,11 +448,8 @@ protected:
     {
         tcbList.Clear();
         savelistClear();
-        delete inputManager;
-        inputManager = nullptr;
         screenShot.Release();
-        DestroyWindow(window);
-        mainWnd = nullptr;
+        uiCloseMainWindow(window);
         scriptDriver.m_bRun = 0;
         SaveData::TearDown();
     }

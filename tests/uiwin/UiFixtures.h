@@ -16,6 +16,8 @@
 #include "graphics/SurfaceManager.h"
 #include "graphics/DisplayDevice.h"
 #include "scene/MaskWriter.h"
+#include "shell/Environment.h"
+#include "shell/InputManager.h"
 #include "shell/GameState.h"
 #include "shell/Settings.h"
 #include "ui/ObjWnd.h"
@@ -72,6 +74,27 @@ inline void uiWriteSbd(const std::string& name, int vertical, int a, int b)
     strcpy(def.buttonBImage, "sb_b.png");
     strcpy(def.thumbImage, "sb_thumb.png");
     ASSERT_TRUE(fxWriteFile("Data\\" + name, sbdBuild(def)));
+}
+
+// A stand-in for the game's main window, with the input manager the windows under test poll;
+// null when the window cannot be made.
+inline HWND uiOpenMainWindow(const char* title)
+{
+    HWND window = CreateWindowA("STATIC", title, WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (window == nullptr)
+        return nullptr;
+    mainWnd = window;
+    inputManager = new CInputManager(window);
+    return window;
+}
+
+inline void uiCloseMainWindow(HWND window)
+{
+    delete inputManager;
+    inputManager = nullptr;
+    DestroyWindow(window);
+    mainWnd = nullptr;
 }
 
 // The screen and five layers of the 2D emulation mode, read without a device.
