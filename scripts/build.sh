@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export ML_BUILD="${ML_BUILD:-$root/build}"
 deps="${ML_DEPS_DIR:-$ML_BUILD/deps}"
-jobs=$(nproc)
+jobs=${ML_JOBS:-$(nproc)}  # ML_JOBS caps the parallel jobs on a shared machine
 
 build_native() {
   cmake -S "$root" -B "$ML_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -14,7 +14,7 @@ src="$prefix/src"
 mkdir -p "$src"
 cd "$src"
 toolchain="$root/cmake/mingw-i686.cmake"
-jobs=$(nproc)
+jobs=${ML_JOBS:-$(nproc)}
 
 fetch() { # package -> unpacked upstream source folder
   local pkg=$1 tarball

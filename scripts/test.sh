@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export ML_BUILD="${ML_BUILD:-$root/build}"
 filter=${1:-}
-jobs=$(nproc)
+jobs=${ML_JOBS:-$(nproc)}  # ML_JOBS caps the parallel jobs on a shared machine
 # The tests that show windows take turns per display; ML_DISPLAYS sets how many there are.
 displays=${ML_DISPLAYS:-$(( jobs / 2 < 2 ? 2 : (jobs / 2 > 8 ? 8 : jobs / 2) ))}
 
