@@ -7,9 +7,10 @@
 #include <mmintrin.h>
 #define ML_HAVE_MMX 1
 #endif
-// Where the build's baseline has 128-bit packed integers (the native tree), the same arithmetic
-// runs four pixels at a time; the game's 32-bit build uses the 64-bit unit alone.
-#if defined(__SSE2__)
+// With 128-bit packed integers the same arithmetic runs four pixels at a time. The game's 32-bit
+// build needs only MMX, so there the SSE2 code is compiled for that unit alone and chosen at
+// start-up when the processor has it.
+#if defined(ML_HAVE_MMX) && (defined(__i386__) || defined(__x86_64__))
 #include <emmintrin.h>
 #define ML_HAVE_SSE2 1
 #endif
@@ -232,6 +233,40 @@ bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
 
 namespace {
 
+int g_path = -1;   // PIX_PATH_*; -1 until the processor was asked
+
+int ActivePath()
+{
+    if (g_path < 0)
+        g_path = pix_HasPath(PIX_PATH_SSE2) ? PIX_PATH_SSE2 : PIX_PATH_MMX;
+    return g_path;
+}
+
+}  // namespace
+
+bool pix_HasPath(int path)
+{
+    if (path == PIX_PATH_MMX)
+        return true;
+    __builtin_cpu_init();
+    return path == PIX_PATH_SSE2 && __builtin_cpu_supports("sse2");
+}
+
+int pix_UsePath(int path)
+{
+    int previous = ActivePath();
+    if (pix_HasPath(path))
+        g_path = path;
+    return previous;
+}
+
+const char* pix_PathName() { return ActivePath() == PIX_PATH_SSE2 ? "SSE2" : "MMX"; }
+
+#pragma GCC push_options
+#pragma GCC target("sse2")
+
+namespace {
+
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
 inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
 
@@ -388,6 +423,14 @@ int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n, void (*scalar)(uint32
 
 }  // namespace
 
+#pragma GCC pop_options
+
+#else
+
+bool pix_HasPath(int path) { return path == PIX_PATH_MMX; }
+int pix_UsePath(int) { return PIX_PATH_MMX; }
+const char* pix_PathName() { return "MMX"; }
+
 #endif
 
 bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
@@ -398,13 +441,18 @@ bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
     const __m64 zero = _mm_setzero_si64();
     const __m64 full = _mm_set_pi16(0, 256, 256, 256);
     const int width = d.right - d.left;
+#ifdef ML_HAVE_SSE2
+    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
+#endif
     for (int row = 0; row < d.bottom - d.top; ++row) {
         const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
         uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
         int n = width;
 #ifdef ML_HAVE_SSE2
-        int four = BlendAlphaRow4(sp, dp, n);
-        sp += four, dp += four, n -= four;
+        if (sse2) {
+            int four = BlendAlphaRow4(sp, dp, n);
+            sp += four, dp += four, n -= four;
+        }
 #endif
         // Two pixels at a time while both are transparent or both opaque (most of a layer).
         for (; n >= 2; n -= 2, sp += 2, dp += 2) {
@@ -435,6 +483,10 @@ bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
 }
 
 #else  // no packed-integer unit: the same arithmetic one byte at a time
+
+bool pix_HasPath(int path) { return path == PIX_PATH_SCALAR; }
+int pix_UsePath(int) { return PIX_PATH_SCALAR; }
+const char* pix_PathName() { return "scalar"; }
 
 bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
                     uint32_t dstWeights, uint32_t srcWeights)
@@ -509,13 +561,18 @@ bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y,
     RECT s, d;
     if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
         return true;
+#ifdef ML_HAVE_SSE2
+    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
+#endif
     for (int row = 0; row < d.bottom - d.top; ++row) {
         const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
         uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
         int n = d.right - d.left;
 #ifdef ML_HAVE_SSE2
-        int four = AlphaOverRow4(sp, dp, n, BlendPixel);
-        sp += four, dp += four, n -= four;
+        if (sse2) {
+            int four = AlphaOverRow4(sp, dp, n, BlendPixel);
+            sp += four, dp += four, n -= four;
+        }
 #endif
         for (; n >= 2; n -= 2, sp += 2, dp += 2) {
             uint64_t s2;

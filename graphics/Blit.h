@@ -44,6 +44,15 @@ bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
 bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect);
 // Sprite onto layer: blt_BlendPixel for every pixel.
 bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect);
+// The blends' packed-integer paths: MMX everywhere (the game's baseline), SSE2 chosen at the first
+// blend when the processor has it; a build without a packed-integer unit has the scalar one alone.
+enum { PIX_PATH_SCALAR = 0, PIX_PATH_MMX = 1, PIX_PATH_SSE2 = 2 };
+bool pix_HasPath(int path);
+// Makes the blends run on path when the processor has it (else nothing changes); returns the one
+// used before. For the tests and the benchmark, which time and check every path.
+int pix_UsePath(int path);
+const char* pix_PathName();
+
 // Fills the rectangle (clipped to the buffer) with one value.
 void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value);
 

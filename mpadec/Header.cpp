@@ -107,3 +107,12 @@ void mpaBitsSkip(int n)
     r.pos++;
     r.bits = 8 - (n & 7);
 }
+
+const char* mpaPathName()
+{
+#if defined(__SSE_MATH__)
+    return "SSE";
+#else
+    return "x87";
+#endif
+}

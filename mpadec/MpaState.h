@@ -257,3 +257,6 @@ void mpaImdct12(const float* in, float* out12);
 void mpaL3InvertFrequencies(float* output, int lines);
 void mpaL3OutputMono(int16_t* pcm, int slot);
 void mpaL3OutputStereo(int16_t* pcm, int slot);
+
+// Name of the arithmetic paths the decoder runs on this processor.
+const char* mpaPathName();

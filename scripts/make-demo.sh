@@ -4,12 +4,14 @@
 # Data archives, the loose character and window files, the music folder and the Html pages.
 # Everything but the Save folder (the player's settings, saved games and flags) is made afresh.
 # Usage: scripts/make-demo.sh GAME_DIR   (needs scripts/build.sh done; ML_BUILD as there)
+# ML_TOOLS names the folder of the data tools (default the test tree's build/native/bin;
+# scripts/play.sh passes the release tools of scripts/build-release.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ML_BUILD="${ML_BUILD:-$root/build}"
 game=$1
 win_bin=$ML_BUILD/win/bin
-tools=$ML_BUILD/native/bin
+tools=${ML_TOOLS:-$ML_BUILD/native/bin}
 demo=$root/demo
 for f in "$win_bin/Marrowlight.exe" "$win_bin/vorbis.acm" "$tools/arctool" "$tools/yxasm" \
          "$tools/scrarc" "$tools/glyphsheet" "$tools/wddtool" "$tools/scenetool" "$tools/oggwav"; do

@@ -16,9 +16,11 @@ if [ -z "${ML_SETUP_DONE:-}" ]; then
   ML_SETUP_DONE=1 exec bash "$0" "$@"
 fi
 bash "$root/scripts/build.sh"
+# The data tools without the sanitizers' cost.
+bash "$root/scripts/build-release.sh" >/dev/null
 
 game=$ML_BUILD/game
-bash "$root/scripts/make-demo.sh" "$game"
+ML_TOOLS=$ML_BUILD/release/bin bash "$root/scripts/make-demo.sh" "$game"
 
 source "$root/scripts/wine-env.sh"
 private=0

@@ -4,8 +4,10 @@
 # streams (Layer I, Layer III intensity stereo and mixed blocks).  Prints RMS, largest
 # difference and PSNR per stream; fails when a stream misses the limited-accuracy class.
 # Usage: accuracy.sh MPADEC MPACOMPARE MPAWRITE   (runs in the current folder)
+# MPADEC is a command and may hold words ("wine-run.sh mpadec.exe" for the game's build).
 set -u
-mpadec=$1 compare=$2 write=$3
+read -r -a mpadec <<<"$1"
+compare=$2 write=$3
 for tool in sox lame twolame ffmpeg mpg123; do
   command -v "$tool" >/dev/null || { echo "accuracy: $tool is not installed"; exit 1; }
 done
@@ -33,7 +35,7 @@ sox -m -v 1 music44.wav -v 1 burst.wav clicks44.wav trim 0 3
 
 check() { # name stream class [skip]
   local name=$1 stream=$2 cls=$3 skip=${4:-0}
-  if ! "$mpadec" -v "$stream" "$name.out.wav" > "$name.info"; then
+  if ! "${mpadec[@]}" -v "$stream" "$name.out.wav" > "$name.info"; then
     echo "$name: mpadec failed"; failed=1; return
   fi
   mpg123 -q --no-gapless -e f32 -s "$stream" > "$name.ref.f32" 2>/dev/null
@@ -71,7 +73,7 @@ done
 echo "== MPEG-2.5 (lame at 8 kHz) is refused"
 signal tone8 8000 1 1 sine 440 vol -20dB
 lame --quiet -t -b 16 tone8.wav mpeg25.mp3
-if "$mpadec" mpeg25.mp3 mpeg25.wav >/dev/null 2>&1; then echo "mpeg25: decoded, should be refused"; failed=1; else echo "mpeg25: refused"; fi
+if "${mpadec[@]}" mpeg25.mp3 mpeg25.wav >/dev/null 2>&1; then echo "mpeg25: decoded, should be refused"; failed=1; else echo "mpeg25: refused"; fi
 
 # The streams must hold the features they stand for (counts from the decoder's own view).
 covers() { # name pattern

@@ -1,25 +1,37 @@
-// mpadec_bench: decoding time of this decoder against mpg123 on the same streams, in one run.
-//   mpadec_bench [stream ...]
-// Without arguments it encodes a standard set (30 s each) into a temporary folder with sox, lame
-// and twolame.  This decoder runs in-process into one frame buffer (the PCM goes nowhere);
-// mpg123 runs single-threaded as "mpg123 -q --no-gapless -s STREAM > /dev/null".  Each figure is
-// the best of five runs.  Built optimised and without the sanitizers.
+// mpadec_bench: decoding time of this decoder, measured inside the process, on a set of streams.
+//   native:  mpadec_bench [-k DIR] [-o TIMES] [stream ...]
+//   Windows: mpadec_bench.exe [-c TIMES] stream ...
+// The native build compares with mpg123 ("mpg123 -q --no-gapless -s STREAM > /dev/null",
+// single-threaded, its start-up measured apart). Without streams it encodes the standard set into
+// DIR (-k; made once and kept) or a temporary folder with sox, lame and twolame: tonal 30 s
+// streams and noise-rich 240 s ones. -o writes "stream milliseconds" lines; the Windows build
+// reads them with -c and prints its own time against them. The decoder runs into one frame
+// buffer (the PCM goes nowhere); each figure is the best of seven runs.
 #include "tools/mpadec/MpaFile.h"
+#include "mpadec/MpaState.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
-static double Now()
+namespace {
+
+const int kRuns = 7;
+
+double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-static bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -30,8 +42,14 @@ static bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
     return true;
 }
 
+std::string BaseName(const std::string& s)
+{
+    size_t slash = s.find_last_of("/\\");
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
 // Decodes the whole stream once; returns a checksum so that nothing is optimised away.
-static long DecodeOnce(const std::vector<uint8_t>& file, int* frames)
+long DecodeOnce(const std::vector<uint8_t>& file, int* frames)
 {
     MpaFileInfo info;
     if (!mpafileFindFrame(file.data(), file.size(), &info) || !mpaInit(&info.header)) return -1;
@@ -52,56 +70,150 @@ static long DecodeOnce(const std::vector<uint8_t>& file, int* frames)
     return sum;
 }
 
+// Time of one decode in seconds; < 0 when the decoder refuses the stream.
+double TimeOurs(const std::vector<uint8_t>& file, int* frames)
+{
+    double t0 = Now();
+    if (DecodeOnce(file, frames) == -1) return -1;
+    return Now() - t0;
+}
+
+#ifndef _WIN32
+// The standard set: {command, stream made}; %1$s is the folder. Commands whose stream is empty
+// make a signal that later commands encode.
+const char* const kMake[][2] = {
+    {"sox -n -r 44100 -c 2 -b 16 %1$s/a.wav synth 30 sine 30-12000 sine 440 remix 1,2 2 vol -8dB", ""},
+    {"sox -n -r 22050 -c 2 -b 16 %1$s/b.wav synth 30 sine 30-9000 pinknoise remix 1,2 2 vol -10dB", ""},
+    {"lame --quiet -t -b 128 -m j %1$s/a.wav %1$s/l3-128k-joint.mp3", "l3-128k-joint.mp3"},
+    {"lame --quiet -t -b 256 -m s %1$s/a.wav %1$s/l3-256k-stereo.mp3", "l3-256k-stereo.mp3"},
+    {"lame --quiet -t -b 64 -m m %1$s/a.wav %1$s/l3-64k-mono.mp3", "l3-64k-mono.mp3"},
+    {"lame --quiet -t -b 64 -m j --lowpass 9 %1$s/b.wav %1$s/l3-mpeg2-64k.mp3", "l3-mpeg2-64k.mp3"},
+    {"twolame --quiet -b 192 %1$s/a.wav %1$s/l2-192k-stereo.mp2", "l2-192k-stereo.mp2"},
+    {"twolame --quiet -b 64 %1$s/b.wav %1$s/l2-mpeg2-64k.mp2", "l2-mpeg2-64k.mp2"},
+    // Noise-rich music-like signal: pink noise in both channels (partly shared), a sweep and
+    // bursts, 240 s; the spectrum stays full, so most lines carry big values.
+    {"sox -D -n -r 44100 -c 2 -b 16 %1$s/n.wav synth 240 pinknoise pinknoise synth 240 sine mix 60-9000 "
+     "tremolo 3 60 remix 1v0.7,2v0.3 2v0.7,1v0.3 vol -6dB", ""},
+    {"lame --quiet -t -b 128 -m j %1$s/n.wav %1$s/l3-noise-128k-joint.mp3", "l3-noise-128k-joint.mp3"},
+    {"lame --quiet -t -b 128 -m s %1$s/n.wav %1$s/l3-noise-128k-stereo.mp3", "l3-noise-128k-stereo.mp3"},
+    {"lame --quiet -t -b 256 -m j %1$s/n.wav %1$s/l3-noise-256k-joint.mp3", "l3-noise-256k-joint.mp3"},
+    {"lame --quiet -t -b 256 -m s %1$s/n.wav %1$s/l3-noise-256k-stereo.mp3", "l3-noise-256k-stereo.mp3"},
+    {"twolame --quiet -b 192 %1$s/n.wav %1$s/l2-noise-192k-stereo.mp2", "l2-noise-192k-stereo.mp2"},
+    {"twolame --quiet -b 256 -m j %1$s/n.wav %1$s/l2-noise-256k-joint.mp2", "l2-noise-256k-joint.mp2"},
+};
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// Makes the standard set in dir (streams already there are kept); false on a failed command.
+bool MakeStreams(const std::string& dir, std::vector<std::string>& streams)
+{
+    for (auto& m : kMake) {
+        std::string out = *m[1] ? dir + "/" + m[1] : "";
+        if (!out.empty() && Exists(out)) {
+            streams.push_back(out);
+            continue;
+        }
+        char cmd[768];
+        snprintf(cmd, sizeof cmd, m[0], dir.c_str());
+        if (system(cmd) != 0) {
+            fprintf(stderr, "mpadec_bench: cannot make the streams (%s)\n", cmd);
+            return false;
+        }
+        if (!out.empty()) streams.push_back(out);
+    }
+    std::string cleanup = "rm -f '" + dir + "'/*.wav";
+    return system(cleanup.c_str()) == 0;
+}
+
+double TimeCommand(const std::string& cmd)
+{
+    double t0 = Now();
+    if (system(cmd.c_str()) != 0) return -1;
+    return Now() - t0;
+}
+
+// mpg123's own start-up, measured on the first frames of a stream.
+double Mpg123Startup(const std::string& stream, const std::string& dir)
+{
+    std::vector<uint8_t> file;
+    if (!ReadFile(stream, file)) return -1;
+    std::string tiny = dir + "/mpabench-start.bin";
+    FILE* f = fopen(tiny.c_str(), "wb");
+    if (!f) return -1;
+    fwrite(file.data(), 1, file.size() < 2048 ? file.size() : 2048, f);
+    fclose(f);
+    double t = 1e9;
+    for (int r = 0; r < kRuns; r++) {
+        double one = TimeCommand("mpg123 -q --no-gapless -s '" + tiny + "' > /dev/null 2>&1");
+        t = one < t ? one : t;
+    }
+    remove(tiny.c_str());
+    return t;
+}
+#endif
+
+bool ReadTimes(const char* path, std::map<std::string, double>& times)
+{
+    FILE* f = fopen(path, "r");
+    if (!f) return false;
+    char name[256];
+    double ms;
+    while (fscanf(f, "%255s %lf", name, &ms) == 2) times[name] = ms;
+    fclose(f);
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> streams;
-    for (int i = 1; i < argc; i++) streams.push_back(argv[i]);
-    char dir[] = "/tmp/mpabenchXXXXXX";
-    if (streams.empty()) {
-        if (!mkdtemp(dir)) return 1;
-        std::string d = dir;
-        const char* make[][2] = {
-            {"sox -n -r 44100 -c 2 -b 16 %s/a.wav synth 30 sine 30-12000 sine 440 remix 1,2 2 vol -8dB", ""},
-            {"sox -n -r 22050 -c 2 -b 16 %s/b.wav synth 30 sine 30-9000 pinknoise remix 1,2 2 vol -10dB", ""},
-            {"lame --quiet -t -b 128 -m j %s/a.wav %s/l3-128k-joint.mp3", "l3-128k-joint.mp3"},
-            {"lame --quiet -t -b 256 -m s %s/a.wav %s/l3-256k-stereo.mp3", "l3-256k-stereo.mp3"},
-            {"lame --quiet -t -b 64 -m m %s/a.wav %s/l3-64k-mono.mp3", "l3-64k-mono.mp3"},
-            {"lame --quiet -t -b 64 -m j --lowpass 9 %s/b.wav %s/l3-mpeg2-64k.mp3", "l3-mpeg2-64k.mp3"},
-            {"twolame --quiet -b 192 %s/a.wav %s/l2-192k-stereo.mp2", "l2-192k-stereo.mp2"},
-            {"twolame --quiet -b 64 %s/b.wav %s/l2-mpeg2-64k.mp2", "l2-mpeg2-64k.mp2"},
-        };
-        for (auto& m : make) {
-            char cmd[512];
-            snprintf(cmd, sizeof cmd, m[0], d.c_str(), d.c_str());
-            if (system(cmd) != 0) {
-                fprintf(stderr, "mpadec_bench: cannot make the streams (%s)\n", cmd);
-                return 1;
-            }
-            if (*m[1]) streams.push_back(d + "/" + m[1]);
-        }
+    const char* keep = nullptr;
+    const char* timesOut = nullptr;
+    const char* timesIn = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (i + 1 < argc && !strcmp(argv[i], "-k")) keep = argv[++i];
+        else if (i + 1 < argc && !strcmp(argv[i], "-o")) timesOut = argv[++i];
+        else if (i + 1 < argc && !strcmp(argv[i], "-c")) timesIn = argv[++i];
+        else streams.push_back(argv[i]);
     }
-    const int kRuns = 5;
-    // mpg123's own start-up, measured on the first frames of the first stream.
-    double startup = 1e9;
-    {
-        std::vector<uint8_t> file;
-        if (!ReadFile(streams[0], file)) return 1;
-        std::string tiny = std::string(dir[0] == '/' && argc == 1 ? dir : "/tmp") + "/mpabench-start.bin";
-        FILE* f = fopen(tiny.c_str(), "wb");
-        if (!f) return 1;
-        fwrite(file.data(), 1, file.size() < 2048 ? file.size() : 2048, f);
-        fclose(f);
-        std::string cmd = "mpg123 -q --no-gapless -s '" + tiny + "' > /dev/null 2>&1";
-        for (int r = 0; r < kRuns; r++) {
-            double t0 = Now();
-            if (system(cmd.c_str()) != 0) break;
-            double t = Now() - t0;
-            startup = t < startup ? t : startup;
-        }
-        remove(tiny.c_str());
+    std::map<std::string, double> native;
+    if (timesIn && !ReadTimes(timesIn, native)) {
+        fprintf(stderr, "mpadec_bench: cannot read %s\n", timesIn);
+        return 1;
+    }
+    printf("decoder paths: %s\n", mpaPathName());
+#ifdef _WIN32
+    if (streams.empty()) {
+        fprintf(stderr, "usage: mpadec_bench [-c TIMES] stream...\n");
+        return 2;
+    }
+    const char* refName = "native ms";
+#else
+    std::string dir = keep ? keep : "";
+    char tmp[] = "/tmp/mpabenchXXXXXX";
+    if (!keep) {
+        if (!mkdtemp(tmp)) return 1;
+        dir = tmp;
+    } else {
+        mkdir(keep, 0755);
+    }
+    if (streams.empty() && !MakeStreams(dir, streams)) return 1;
+    double startup = Mpg123Startup(streams[0], dir);
+    const char* refName = "mpg123 ms";
+#endif
+    FILE* out = timesOut ? fopen(timesOut, "w") : nullptr;
+    if (timesOut && !out) {
+        fprintf(stderr, "mpadec_bench: cannot write %s\n", timesOut);
+        return 1;
     }
     double oursTotal = 0, refTotal = 0;
-    printf("%-22s %7s %10s %10s %7s\n", "stream", "frames", "mpadec ms", "mpg123 ms", "ratio");
+    bool allRef = true;
+    printf("%-26s %7s %10s %10s %7s\n", "stream", "frames", "mpadec ms", refName, "ratio");
     for (const std::string& s : streams) {
         std::vector<uint8_t> file;
         if (!ReadFile(s, file)) {
@@ -109,38 +221,56 @@ int main(int argc, char** argv)
             return 1;
         }
         int frames = 0;
+        std::string name = BaseName(s);
+        // The two sides alternate run by run and each keeps its best, so that a busy machine
+        // disturbs both alike.
         double ours = 1e9, ref = 1e9;
         for (int r = 0; r < kRuns; r++) {
-            double t0 = Now();
-            if (DecodeOnce(file, &frames) == -1) {
+            double t = TimeOurs(file, &frames);
+            if (t < 0) {
                 fprintf(stderr, "mpadec_bench: %s is not a stream this decoder plays\n", s.c_str());
                 return 1;
             }
-            double t1 = Now();
-            ours = t1 - t0 < ours ? t1 - t0 : ours;
-            std::string cmd = "mpg123 -q --no-gapless -s '" + s + "' > /dev/null 2>&1";
-            t0 = Now();
-            if (system(cmd.c_str()) != 0) {
+            ours = t < ours ? t : ours;
+#ifndef _WIN32
+            t = TimeCommand("mpg123 -q --no-gapless -s '" + s + "' > /dev/null 2>&1");
+            if (t < 0) {
                 fprintf(stderr, "mpadec_bench: mpg123 failed on %s\n", s.c_str());
                 return 1;
             }
-            t1 = Now();
-            ref = t1 - t0 < ref ? t1 - t0 : ref;
+            ref = t < ref ? t : ref;
+#endif
         }
+#ifdef _WIN32
+        ref = native.count(name) ? native[name] / 1e3 : -1;
+#endif
+        if (out) fprintf(out, "%s %.3f\n", name.c_str(), ours * 1e3);
         oursTotal += ours;
-        refTotal += ref;
-        const char* name = strrchr(s.c_str(), '/');
-        printf("%-22s %7d %10.1f %10.1f %7.2f\n", name ? name + 1 : s.c_str(), frames, ours * 1e3, ref * 1e3, ours / ref);
+        if (ref > 0) {
+            refTotal += ref;
+            printf("%-26s %7d %10.1f %10.1f %7.2f\n", name.c_str(), frames, ours * 1e3, ref * 1e3, ours / ref);
+        } else {
+            allRef = false;
+            printf("%-26s %7d %10.1f %10s %7s\n", name.c_str(), frames, ours * 1e3, "-", "-");
+        }
     }
-    printf("%-22s %7s %10.1f %10.1f %7.2f   (time ratio mpadec / mpg123; goal <= 1.0, limit 2.0)\n", "total", "",
+    if (out) fclose(out);
+#ifdef _WIN32
+    if (allRef && refTotal > 0)
+        printf("%-26s %7s %10.1f %10.1f %7.2f   (time ratio game build / native build; goal <= 1.15)\n", "total", "",
+               oursTotal * 1e3, refTotal * 1e3, oursTotal / refTotal);
+#else
+    (void)allRef;
+    printf("%-26s %7s %10.1f %10.1f %7.2f   (time ratio mpadec / mpg123; goal <= 1.0)\n", "total", "",
            oursTotal * 1e3, refTotal * 1e3, oursTotal / refTotal);
     double refDecode = refTotal - startup * double(streams.size());
-    if (startup < 1e9 && refDecode > 0)
+    if (startup > 0 && refDecode > 0)
         printf("mpg123 start-up %.1f ms a run; ratio with it taken out of mpg123's times: %.2f\n", startup * 1e3,
                oursTotal / refDecode);
-    if (argc == 1) {
-        std::string cmd = std::string("rm -rf '") + dir + "'";
+    if (!keep) {
+        std::string cmd = "rm -rf '" + dir + "'";
         if (system(cmd.c_str()) != 0) return 1;
     }
+#endif
     return 0;
 }

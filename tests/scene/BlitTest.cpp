@@ -190,68 +190,92 @@ TEST(BlendGlyphPixel, IndexTable)
 
 // ---- blits over buffers ------------------------------------------------------------------------
 
+// Runs check once on every blend path this processor has (MMX and SSE2 on the game's build),
+// each path named in the failures.
+template <class F>
+void OnEveryPath(F check)
+{
+    const int paths[] = {PIX_PATH_SCALAR, PIX_PATH_MMX, PIX_PATH_SSE2};
+    int before = pix_UsePath(PIX_PATH_MMX);
+    int ran = 0;
+    for (int path : paths) {
+        if (!pix_HasPath(path))
+            continue;
+        pix_UsePath(path);
+        SCOPED_TRACE(pix_PathName());
+        check();
+        ++ran;
+    }
+    pix_UsePath(before);
+    EXPECT_GT(ran, 0);
+}
+
 TEST(Blits, RandomPixelsAgainstReference)
 {
-    std::mt19937 rng(42);
-    for (int round = 0; round < 40; ++round) {
-        int w = 1 + (int)(rng() % 70), h = 1 + (int)(rng() % 9);
-        Image src(w, h), dst(w + 3, h + 2), expect(w + 3, h + 2);
-        FillRandom(&src, &rng);
-        FillRandom(&dst, &rng);
-        const int x0 = (int)(rng() % 3), y0 = (int)(rng() % 2);
-        for (int i = 0; i < w; ++i) src.At(i, 0) = (src.At(i, 0) & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0);
-        // Runs of transparent and opaque pixels and over opaque or transparent destinations, as
-        // whole layers have them.
-        for (int r = 1; r < h; ++r)
-            for (int i = 0; i < w; ++i) {
-                int kind = (i / 8 + r) % 4;
-                if (kind == 0) src.At(i, r) &= 0x00FFFFFF;
-                if (kind == 1) src.At(i, r) |= 0xFF000000u;
-                if ((i / 4 + r) % 3 == 0) dst.At(x0 + i, y0 + r) |= 0xFF000000u;
-                if ((i / 4 + r) % 3 == 1) dst.At(x0 + i, y0 + r) &= 0x00FFFFFF;
-            }
-        int x = x0, y = y0;
-        uint32_t ws = rng(), wd = rng();
-        if (round == 0) { ws = 0x00FFFFFF; wd = 0x00000000; }   // the cross fade's extremes
-        if (round == 1) { ws = 0x00808080; wd = 0x007F7F7F; }
+    OnEveryPath([] {
+        std::mt19937 rng(42);
+        for (int round = 0; round < 40; ++round) {
+            int w = 1 + (int)(rng() % 70), h = 1 + (int)(rng() % 9);
+            Image src(w, h), dst(w + 3, h + 2), expect(w + 3, h + 2);
+            FillRandom(&src, &rng);
+            FillRandom(&dst, &rng);
+            const int x0 = (int)(rng() % 3), y0 = (int)(rng() % 2);
+            for (int i = 0; i < w; ++i) src.At(i, 0) = (src.At(i, 0) & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0);
+            // Runs of transparent and opaque pixels and over opaque or transparent destinations, as
+            // whole layers have them.
+            for (int r = 1; r < h; ++r)
+                for (int i = 0; i < w; ++i) {
+                    int kind = (i / 8 + r) % 4;
+                    if (kind == 0) src.At(i, r) &= 0x00FFFFFF;
+                    if (kind == 1) src.At(i, r) |= 0xFF000000u;
+                    if ((i / 4 + r) % 3 == 0) dst.At(x0 + i, y0 + r) |= 0xFF000000u;
+                    if ((i / 4 + r) % 3 == 1) dst.At(x0 + i, y0 + r) &= 0x00FFFFFF;
+                }
+            int x = x0, y = y0;
+            uint32_t ws = rng(), wd = rng();
+            if (round == 0) { ws = 0x00FFFFFF; wd = 0x00000000; }   // the cross fade's extremes
+            if (round == 1) { ws = 0x00808080; wd = 0x007F7F7F; }
 
-        Image a = dst;
-        a.buf.bits = (uint8_t*)a.pixels.data();
-        expect.pixels = dst.pixels;
-        pix_BlendConst(a.buf, src.buf, x, y, nullptr, wd, ws);
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                expect.At(x + c, y + r) = ref_BlendConst(src.At(c, r), dst.At(x + c, y + r), ws, wd);
-        ASSERT_EQ(expect.pixels, a.pixels) << "BlendConst round " << round;
+            Image a = dst;
+            a.buf.bits = (uint8_t*)a.pixels.data();
+            expect.pixels = dst.pixels;
+            pix_BlendConst(a.buf, src.buf, x, y, nullptr, wd, ws);
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    expect.At(x + c, y + r) = ref_BlendConst(src.At(c, r), dst.At(x + c, y + r), ws, wd);
+            ASSERT_EQ(expect.pixels, a.pixels) << "BlendConst round " << round;
 
-        Image b = dst;
-        b.buf.bits = (uint8_t*)b.pixels.data();
-        expect.pixels = dst.pixels;
-        pix_BlendAlpha(b.buf, src.buf, x, y, nullptr);
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                expect.At(x + c, y + r) = ref_BlendAlpha(src.At(c, r), dst.At(x + c, y + r));
-        ASSERT_EQ(expect.pixels, b.pixels) << "BlendAlpha round " << round;
+            Image b = dst;
+            b.buf.bits = (uint8_t*)b.pixels.data();
+            expect.pixels = dst.pixels;
+            pix_BlendAlpha(b.buf, src.buf, x, y, nullptr);
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    expect.At(x + c, y + r) = ref_BlendAlpha(src.At(c, r), dst.At(x + c, y + r));
+            ASSERT_EQ(expect.pixels, b.pixels) << "BlendAlpha round " << round;
 
-        Image o = dst;
-        o.buf.bits = (uint8_t*)o.pixels.data();
-        expect.pixels = dst.pixels;
-        pix_AlphaOver(o.buf, src.buf, x, y, nullptr);
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                expect.At(x + c, y + r) = ref_BlendPixel(src.At(c, r), dst.At(x + c, y + r));
-        ASSERT_EQ(expect.pixels, o.pixels) << "AlphaOver round " << round;
-    }
+            Image o = dst;
+            o.buf.bits = (uint8_t*)o.pixels.data();
+            expect.pixels = dst.pixels;
+            pix_AlphaOver(o.buf, src.buf, x, y, nullptr);
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    expect.At(x + c, y + r) = ref_BlendPixel(src.At(c, r), dst.At(x + c, y + r));
+            ASSERT_EQ(expect.pixels, o.pixels) << "AlphaOver round " << round;
+        }
+    });
 }
 
 TEST(Blits, AlphaExtremes)
 {
-    Image src(2, 1), dst(2, 1, 0x7F112233u);
-    src.At(0, 0) = 0xFFAABBCCu;   // alpha 255: the source colour exactly, alpha byte 0
-    src.At(1, 0) = 0x00AABBCCu;   // alpha 0: the destination colour, alpha byte 0
-    pix_BlendAlpha(dst.buf, src.buf, 0, 0, nullptr);
-    EXPECT_EQ(0x00AABBCCu, dst.At(0, 0));
-    EXPECT_EQ(0x00112233u, dst.At(1, 0));
+    OnEveryPath([] {
+        Image src(2, 1), dst(2, 1, 0x7F112233u);
+        src.At(0, 0) = 0xFFAABBCCu;   // alpha 255: the source colour exactly, alpha byte 0
+        src.At(1, 0) = 0x00AABBCCu;   // alpha 0: the destination colour, alpha byte 0
+        pix_BlendAlpha(dst.buf, src.buf, 0, 0, nullptr);
+        EXPECT_EQ(0x00AABBCCu, dst.At(0, 0));
+        EXPECT_EQ(0x00112233u, dst.At(1, 0));
+    });
 }
 
 struct ClipCase {
@@ -316,24 +340,26 @@ TEST(Blits, SourceRectangleClippedToTheSource)
 
 TEST(Blits, FloatingPointAfterPackedBlends)
 {
-    // A blend that leaves the packed-integer state set breaks the x87 arithmetic that follows.
-    Image src(8, 8, 0x80FF8040u), dst(8, 8, 0x40102030u);
-    pix_BlendConst(dst.buf, src.buf, 0, 0, nullptr, 0x00808080, 0x007F7F7F);
-    volatile double angle = 0.5;
-    double s = sin(angle), c = cos(angle);
-    EXPECT_NEAR(0.479425538604203, s, 1e-12);
-    EXPECT_NEAR(0.8775825618903728, c, 1e-12);
-    pix_BlendAlpha(dst.buf, src.buf, 0, 0, nullptr);
-    volatile double v = 1.0;
-    for (int i = 0; i < 10; ++i)
-        v = v * 1.5 + 0.25;
-    EXPECT_NEAR(85.99755859375, (double)v, 1e-9);
+    OnEveryPath([] {
+        // A blend that leaves the packed-integer state set breaks the x87 arithmetic that follows.
+        Image src(8, 8, 0x80FF8040u), dst(8, 8, 0x40102030u);
+        pix_BlendConst(dst.buf, src.buf, 0, 0, nullptr, 0x00808080, 0x007F7F7F);
+        volatile double angle = 0.5;
+        double s = sin(angle), c = cos(angle);
+        EXPECT_NEAR(0.479425538604203, s, 1e-12);
+        EXPECT_NEAR(0.8775825618903728, c, 1e-12);
+        pix_BlendAlpha(dst.buf, src.buf, 0, 0, nullptr);
+        volatile double v = 1.0;
+        for (int i = 0; i < 10; ++i)
+            v = v * 1.5 + 0.25;
+        EXPECT_NEAR(85.99755859375, (double)v, 1e-9);
 
-    // A layer of only opaque and transparent pixels takes no blend path, yet must leave the unit
-    // clean too: GDI's own floating point (BitBlt under Wine) broke on it.
-    Image opaque(8, 8, 0xFF102030u), page(8, 8, 0);
-    for (int i = 0; i < 32; ++i) opaque.pixels[i] = 0;
-    pix_BlendAlpha(page.buf, opaque.buf, 0, 0, nullptr);
-    volatile double w = 0.25;
-    EXPECT_NEAR(0.2474039592545229, sin((double)w), 1e-12);
+        // A layer of only opaque and transparent pixels takes no blend path, yet must leave the unit
+        // clean too: GDI's own floating point (BitBlt under Wine) broke on it.
+        Image opaque(8, 8, 0xFF102030u), page(8, 8, 0);
+        for (int i = 0; i < 32; ++i) opaque.pixels[i] = 0;
+        pix_BlendAlpha(page.buf, opaque.buf, 0, 0, nullptr);
+        volatile double w = 0.25;
+        EXPECT_NEAR(0.2474039592545229, sin((double)w), 1e-12);
+    });
 }

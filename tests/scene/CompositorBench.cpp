@@ -1,5 +1,8 @@
 // Composes one full 800x600 frame of five layers with the game's 2D compositor and the same
 // operations with pixman on the same buffers, and prints the ratio of the two times.
+//   native:  bench_scene_compositor [-o TIMES] [frames]   (-o writes pixman's frame time)
+//   Windows: bench_scene_compositor.exe [-c TIMES] [frames] (the game's build alone, timed in the
+//            process; -c reads the native run's pixman time and prints the ratio to it)
 //   layer 1: an opaque background; layer 2: three translucent 400x600 characters;
 //   layer 3: a translucent message window; layer 4: text; layer 5: empty.
 // Each frame recomposes every layer's surface from its sprites and puts all five onto the page.
@@ -8,11 +11,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
+#include <chrono>
 
 #include <vector>
 
+#ifdef ML_BENCH_PIXMAN
 #include <pixman.h>
+#endif
 
 #include "graphics/Blit.h"
 #include "graphics/Compositor.h"
@@ -28,19 +33,25 @@ struct Image {
         buf.pitch = w * 4;
         buf.width = w;
         buf.height = h;
+#ifdef ML_BENCH_PIXMAN
         pix = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4);
         opaque = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, pixels.data(), w * 4);
+#endif
     }
+#ifdef ML_BENCH_PIXMAN
     ~Image()
     {
         pixman_image_unref(pix);
         pixman_image_unref(opaque);
     }
+#endif
     uint32_t& At(int x, int y) { return pixels[(size_t)y * buf.width + x]; }
     std::vector<uint32_t> pixels;
     PixelBuffer buf;
+#ifdef ML_BENCH_PIXMAN
     pixman_image_t* pix;
     pixman_image_t* opaque;   // the same pixels seen without alpha, as an opaque picture is
+#endif
 };
 
 struct Sprite {
@@ -137,6 +148,7 @@ void ComposeGame(Scene& s)
     }
 }
 
+#ifdef ML_BENCH_PIXMAN
 void ComposePixman(Scene& s)
 {
     for (int l = 0; l < 5; ++l) {
@@ -151,11 +163,11 @@ void ComposePixman(Scene& s)
     }
 }
 
+#endif
+
 double Now()
 {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Per-frame time of one round.
@@ -172,21 +184,77 @@ double TimeRound(F compose, int frames)
 
 int main(int argc, char** argv)
 {
-    int frames = argc > 1 ? atoi(argv[1]) : 20;
+    const char* timesOut = nullptr;
+    const char* timesIn = nullptr;
+    int frames = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && !strcmp(argv[i], "-o")) timesOut = argv[++i];
+        else if (i + 1 < argc && !strcmp(argv[i], "-c")) timesIn = argv[++i];
+        else frames = atoi(argv[i]);
+    }
     if (frames < 1) frames = 1;
-    Scene game, ref;
+    Scene game;
     ComposeGame(game);   // warm up
+    // Every blend path the processor has, for the record; the figures below are the chosen one's.
+    const int chosen = pix_UsePath(PIX_PATH_MMX);
+    for (int path : {PIX_PATH_SCALAR, PIX_PATH_MMX, PIX_PATH_SSE2}) {
+        if (!pix_HasPath(path))
+            continue;
+        pix_UsePath(path);
+        double t = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            double g = TimeRound([&] { ComposeGame(game); }, frames);
+            if (g < t) t = g;
+        }
+        printf("blend path %s: game %.3f ms\n", pix_PathName(), t * 1e3);
+    }
+    pix_UsePath(chosen);
+    printf("blend path chosen: %s\n", pix_PathName());
+    double tGame = 1e30, tPixman = 1e30;
+#ifdef ML_BENCH_PIXMAN
+    Scene ref;
     ComposePixman(ref);
     // The two alternate round by round and each keeps its best round, so that a busy machine
     // disturbs both alike.
-    double tGame = 1e30, tPixman = 1e30;
     for (int round = 0; round < 15; ++round) {
         double g = TimeRound([&] { ComposeGame(game); }, frames);
         double p = TimeRound([&] { ComposePixman(ref); }, frames);
         if (g < tGame) tGame = g;
         if (p < tPixman) tPixman = p;
     }
-    printf("frame 800x600, 5 layers, 5 sprites: game %.3f ms, pixman %.3f ms\n", tGame * 1e3, tPixman * 1e3);
-    printf("ratio game/pixman: %.3f (goal <= 1.0)\n", tGame / tPixman);
+    if (timesOut) {
+        FILE* f = fopen(timesOut, "w");
+        if (!f || fprintf(f, "pixman %.4f\ngame %.4f\n", tPixman * 1e3, tGame * 1e3) < 0 || fclose(f) != 0) {
+            fprintf(stderr, "bench_scene_compositor: cannot write %s\n", timesOut);
+            return 1;
+        }
+    }
+    const char* refName = "pixman";
+#else
+    (void)timesOut;
+    for (int round = 0; round < 15; ++round) {
+        double g = TimeRound([&] { ComposeGame(game); }, frames);
+        if (g < tGame) tGame = g;
+    }
+    if (timesIn) {
+        FILE* f = fopen(timesIn, "r");
+        char name[32];
+        double ms;
+        while (f && fscanf(f, "%31s %lf", name, &ms) == 2)
+            if (!strcmp(name, "pixman")) tPixman = ms / 1e3;
+        if (f) fclose(f);
+        if (tPixman >= 1e30) {
+            fprintf(stderr, "bench_scene_compositor: no pixman time in %s\n", timesIn);
+            return 1;
+        }
+    }
+    const char* refName = "native pixman";
+#endif
+    if (tPixman >= 1e30) {
+        printf("frame 800x600, 5 layers, 5 sprites: game %.3f ms\n", tGame * 1e3);
+        return 0;
+    }
+    printf("frame 800x600, 5 layers, 5 sprites: game %.3f ms, %s %.3f ms\n", tGame * 1e3, refName, tPixman * 1e3);
+    printf("ratio game/%s: %.3f (goal <= 0.8)\n", refName, tGame / tPixman);
     return 0;
 }
