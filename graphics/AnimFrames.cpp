@@ -4,12 +4,11 @@
 #include <string.h>
 
 #include "shell/ArcFile.h"
+#include "shell/LittleEndian.h"
 
 GaniEntry* ganiFrames = nullptr;
 
 namespace {
-
-uint32_t ReadLE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
 
 }  // namespace
 
@@ -20,8 +19,8 @@ int gani_Read(FILE* fp, long available, GaniProgress* progress)
     uint8_t h[GANI_HEADER_SIZE];
     if (available < GANI_HEADER_SIZE || fread(h, 1, sizeof(h), fp) != sizeof(h))
         return 0;
-    uint32_t count = ReadLE32(h + 8), perFrame = ReadLE32(h + 12);
-    if (memcmp(h, "GANI", 4) != 0 || ReadLE32(h + 4) != GANI_VERSION || count == 0 || perFrame == 0)
+    uint32_t count = leRead32(h + 8), perFrame = leRead32(h + 12);
+    if (memcmp(h, "GANI", 4) != 0 || leRead32(h + 4) != GANI_VERSION || count == 0 || perFrame == 0)
         return 0;
     // The task applies whole frames; a partial last frame would read past the block.
     if (count % perFrame != 0 || count > GANI_MAX_ENTRIES ||

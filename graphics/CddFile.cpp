@@ -3,12 +3,11 @@
 #include <string.h>
 
 #include "shell/ArcFile.h"
+#include "shell/LittleEndian.h"
+#include "shell/SjisText.h"
 
 namespace {
 
-int32_t ReadLE32(const uint8_t* p) { return (int32_t)(p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24)); }
-
-bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Reads a count and that many frames; counts of 0 or less mean none.
 bool ReadFrames(FILE* fp, long* available, std::vector<AnimFrame>* frames)
@@ -17,7 +16,7 @@ bool ReadFrames(FILE* fp, long* available, std::vector<AnimFrame>* frames)
     if (*available < 4 || fread(b, 1, 4, fp) != 4)
         return false;
     *available -= 4;
-    int32_t n = ReadLE32(b);
+    int32_t n = leReadS32(b);
     frames->clear();
     if (n <= 0)
         return true;
@@ -29,11 +28,11 @@ bool ReadFrames(FILE* fp, long* available, std::vector<AnimFrame>* frames)
         if (fread(f, 1, sizeof(f), fp) != sizeof(f))
             return false;
         AnimFrame& a = (*frames)[i];
-        a.left = ReadLE32(f);
-        a.top = ReadLE32(f + 4);
-        a.right = ReadLE32(f + 8);
-        a.bottom = ReadLE32(f + 12);
-        a.duration = (uint32_t)ReadLE32(f + 16);
+        a.left = leReadS32(f);
+        a.top = leReadS32(f + 4);
+        a.right = leReadS32(f + 8);
+        a.bottom = leReadS32(f + 12);
+        a.duration = (uint32_t)leReadS32(f + 16);
     }
     *available -= (long)n * 20;
     return true;
@@ -46,7 +45,7 @@ void sjis_TerminateField(char* field, int size)
     field[size - 1] = '\0';
     int i = 0;
     while (field[i]) {
-        if (IsSjisLead((uint8_t)field[i])) {
+        if (sjisIsLeadByte((uint8_t)field[i])) {
             if (!field[i + 1]) {
                 field[i] = '\0';
                 break;
@@ -63,7 +62,7 @@ bool cdd_Read(FILE* fp, long available, CddRecord* out)
     uint8_t h[CDD_HEADER_SIZE];
     if (!fp || available < CDD_HEADER_SIZE || fread(h, 1, sizeof(h), fp) != sizeof(h))
         return false;
-    if (memcmp(h, "CDD\0", 4) != 0 || ReadLE32(h + 4) != CDD_VERSION)
+    if (memcmp(h, "CDD\0", 4) != 0 || leReadS32(h + 4) != CDD_VERSION)
         return false;
     available -= CDD_HEADER_SIZE;
     char* names[4] = {out->characterName, out->bodyName, out->eyeName, out->mouthName};
@@ -71,13 +70,13 @@ bool cdd_Read(FILE* fp, long available, CddRecord* out)
         memcpy(names[i], h + 8 + i * CDD_NAME_SIZE, CDD_NAME_SIZE);
         sjis_TerminateField(names[i], CDD_NAME_SIZE);
     }
-    out->bodyOffsetX = ReadLE32(h + 136);
-    out->bodyOffsetY = ReadLE32(h + 140);
-    out->eyeX = ReadLE32(h + 144);
-    out->eyeY = ReadLE32(h + 148);
-    out->mouthX = ReadLE32(h + 152);
-    out->mouthY = ReadLE32(h + 156);
-    out->eyeMode = ReadLE32(h + 160);
+    out->bodyOffsetX = leReadS32(h + 136);
+    out->bodyOffsetY = leReadS32(h + 140);
+    out->eyeX = leReadS32(h + 144);
+    out->eyeY = leReadS32(h + 148);
+    out->mouthX = leReadS32(h + 152);
+    out->mouthY = leReadS32(h + 156);
+    out->eyeMode = leReadS32(h + 160);
     return ReadFrames(fp, &available, &out->eyeFrames) && ReadFrames(fp, &available, &out->mouthFrames);
 }
 

@@ -6,15 +6,13 @@
 #include <new>
 
 #include "shell/ArcFile.h"
+#include "shell/LittleEndian.h"
 
 namespace {
 
 const int kFileHeaderSize = 14;
 const int kInfoHeaderSize = 40;
 const int kMaxSlot = 255;   // a cell is one byte; slot 256 could not be told from an empty cell
-
-uint32_t ReadLE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
-uint16_t ReadLE16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -236,10 +234,10 @@ uint8_t* CHitMap::ReadMask(FILE* fp, long base, int* w, int* h)
     if (head[0] != 'B' || head[1] != 'M')
         return nullptr;
     const uint8_t* info = head + kFileHeaderSize;
-    uint32_t offBits = ReadLE32(head + 10);
-    int32_t width = (int32_t)ReadLE32(info + 4);
-    int32_t height = (int32_t)ReadLE32(info + 8);
-    if (ReadLE16(info + 14) != 1)
+    uint32_t offBits = leRead32(head + 10);
+    int32_t width = (int32_t)leRead32(info + 4);
+    int32_t height = (int32_t)leRead32(info + 8);
+    if (leRead16(info + 14) != 1)
         return nullptr;
     // A mask covers at most the screen; anything else is a broken file.
     if (width <= 0 || height <= 0 || width > MAP_WIDTH || height > MAP_HEIGHT)

@@ -1,5 +1,6 @@
 #include "graphics/ImageCodec.h"
 #include "graphics/PngRead.h"
+#include "shell/LittleEndian.h"
 
 #include <setjmp.h>
 #include <string.h>
@@ -85,16 +86,6 @@ static bool sideFits(long side)
 
 // ---- BMP -----------------------------------------------------------------------------------
 
-static uint32_t readLE32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-static uint16_t readLE16(const uint8_t* p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
 // Offsets in BITMAPFILEHEADER (14 bytes) and BITMAPINFOHEADER (40 bytes).
 enum {
     BMP_OFF_BITS = 10,
@@ -122,11 +113,11 @@ static ImgResult readBmpHeader(ImgStream* s, BmpHeader* h)
         return IMG_ERR_SIGNATURE;
     if (!imgReadExact(s, info, sizeof(info)))
         return IMG_ERR_READ;
-    h->pixelOffset = readLE32(file + BMP_OFF_BITS);
-    h->width = (int32_t)readLE32(info + BMP_INFO_WIDTH);
-    h->height = (int32_t)readLE32(info + BMP_INFO_HEIGHT);
-    h->bitCount = readLE16(info + BMP_INFO_BITCOUNT);
-    uint32_t compression = readLE32(info + BMP_INFO_COMPRESSION);
+    h->pixelOffset = leRead32(file + BMP_OFF_BITS);
+    h->width = (int32_t)leRead32(info + BMP_INFO_WIDTH);
+    h->height = (int32_t)leRead32(info + BMP_INFO_HEIGHT);
+    h->bitCount = leRead16(info + BMP_INFO_BITCOUNT);
+    uint32_t compression = leRead32(info + BMP_INFO_COMPRESSION);
     if ((h->bitCount != 24 && h->bitCount != 32) || compression != BMP_BI_RGB)
         return IMG_ERR_FORMAT;
     // A negative height (top-down file) is not taken; absurd sizes are damage.

@@ -36,7 +36,7 @@ void CDefineTable::LoadText(const char* text, size_t size)
             ++end;
         const std::string piece(text + start, end - start);
         CTokenizer tokens(piece.c_str(), " \t");
-        if (tokens.GetCount() >= 3 && tsEqualNoCase(tokens.GetToken(0), kDefineWord))
+        if (tokens.GetCount() >= 3 && asciiEqualNoCase(tokens.GetToken(0), kDefineWord))
             Define(tokens.GetToken(1), tokens.GetToken(2));
         start = end + 1;
     }

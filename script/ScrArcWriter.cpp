@@ -1,24 +1,13 @@
 #include "script/ScrArcWriter.h"
 
 #include "script/ScriptArchive.h"
+#include "shell/LittleEndian.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 namespace {
-
-void PutLe32(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back((unsigned char)(v >> (8 * i)));
-}
-
-void SetLe32(unsigned char* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = (unsigned char)(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -45,8 +34,8 @@ std::vector<unsigned char> CScrArcWriter::Build() const
         return out;
     out.resize(SCRARC_HEADER_SIZE, 0);
     memcpy(out.data(), SCRARC_MAGIC, 4);
-    SetLe32(out.data() + 4, (uint32_t)m_entries.size());
-    SetLe32(out.data() + 8, (uint32_t)dirOffset);
+    leWrite32(out.data() + 4, (uint32_t)m_entries.size());
+    leWrite32(out.data() + 8, (uint32_t)dirOffset);
     for (const Entry& e : m_entries)
         out.insert(out.end(), e.data.begin(), e.data.end());
     uint32_t offset = SCRARC_HEADER_SIZE;
@@ -54,8 +43,8 @@ std::vector<unsigned char> CScrArcWriter::Build() const
         char name[SCRARC_NAME_SIZE] = {};
         memcpy(name, e.name.data(), e.name.size());
         out.insert(out.end(), name, name + SCRARC_NAME_SIZE);
-        PutLe32(out, (uint32_t)e.data.size());
-        PutLe32(out, offset);
+        leAppend32(out, (uint32_t)e.data.size());
+        leAppend32(out, offset);
         offset += (uint32_t)e.data.size();
     }
     return out;

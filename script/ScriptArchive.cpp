@@ -1,17 +1,12 @@
 #include "script/ScriptArchive.h"
+#include "shell/LittleEndian.h"
+#include "shell/SjisText.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-uint32_t ReadLe32(const void* p)
-{
-    const uint8_t* b = (const uint8_t*)p;
-    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
-}
-
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 32) : c; }
 
@@ -34,8 +29,8 @@ bool ReadHeader(FILE* fp, ScrArcHeader* header, long* fileSize)
     if (fread(raw, 1, sizeof(raw), fp) != sizeof(raw) || memcmp(raw, SCRARC_MAGIC, 4) != 0)
         return false;
     memcpy(header->magic, raw, 4);
-    header->count = ReadLe32(raw + 4);
-    header->dirOffset = ReadLe32(raw + 8);
+    header->count = leRead32(raw + 4);
+    header->dirOffset = leRead32(raw + 8);
     memcpy(header->reserved, raw + 12, 8);
     *fileSize = StreamSize(fp);
     if (*fileSize < 0 || header->count > SCRARC_MAX_ENTRIES)
@@ -64,7 +59,7 @@ bool scrarcNamesEqual(const char* a, const char* b)
         if (*p == 0)
             return true;
         // The second byte of a Shift-JIS character is compared as it stands.
-        if (IsSjisLead(*p)) {
+        if (sjisIsLeadByte(*p)) {
             ++p, ++q;
             if (*p != *q)
                 return false;
@@ -115,8 +110,8 @@ ScrArchive* scrarcOpen(const char* path, void* memory, int size)
             return nullptr;
         }
         memcpy(entry->name, raw, SCRARC_NAME_SIZE);
-        entry->size = ReadLe32(raw + 16);
-        entry->offset = ReadLe32(raw + 20);
+        entry->size = leRead32(raw + 16);
+        entry->offset = leRead32(raw + 20);
         if ((uint64_t)entry->offset + entry->size > (uint64_t)fileSize) {
             fclose(fp);
             return nullptr;

@@ -8,6 +8,7 @@
 #include "script/TextSceneDriver.h"
 #include "script/TextScript.h"
 #include "shell/Log.h"
+#include "shell/LittleEndian.h"
 #include "shell/PathUtil.h"
 
 #ifdef ML_HAVE_EXTRADATA
@@ -25,11 +26,6 @@ const char kExtraSaveName[] = "SYSCONFIG.INI";
 const char kTextNotBuilt[] = "スクリプト：コマンド 0x%02X (%d) はこの版にありません\n";
 const char kTextUnknown[] = "スクリプト：コマンド 0x%02X (%d) は未定義です\n";
 const char kTextResumeRefused[] = "スクリプト：再開データが壊れています\n";
-
-uint32_t Le32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 // A start label is also the name of its file: a plain name that fits a frame.
 bool IsPlainName(const char* name)
@@ -235,7 +231,7 @@ int CScriptDriver::Resume(const void* block, size_t blockSize, const char* label
         return result;
     }
     if (memcmp(b, SCRIPT_RPD2_MAGIC, 4) == 0) {
-        if (Le32(b + 4) != SCRIPT_RPD2_SIZE || blockSize < SCRIPT_RPD2_SIZE) {
+        if (leRead32(b + 4) != SCRIPT_RPD2_SIZE || blockSize < SCRIPT_RPD2_SIZE) {
             ErrorLog(kTextResumeRefused);
             return 2;
         }

@@ -6,23 +6,11 @@
 #include "script/TextSceneUtil.h"
 #include "script/YxVm.h"
 #include "shell/Log.h"
+#include "shell/LittleEndian.h"
 
 namespace {
 
 bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
-
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
-uint32_t GetLE32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 } // namespace
 
@@ -134,11 +122,11 @@ int CScriptLineQueue::SaveState(void* block) const
     uint8_t* out = static_cast<uint8_t*>(block);
     memset(out, 0, TS_RPD2_SIZE);
     memcpy(out, TS_RPD2_MAGIC, 4);
-    PutLE32(out + 4, TS_RPD2_SIZE);
+    leWrite32(out + 4, TS_RPD2_SIZE);
     const size_t n = m_entryName.size() < TS_RPD2_NAME_SIZE - 1 ? m_entryName.size()
                                                                 : TS_RPD2_NAME_SIZE - 1;
     memcpy(out + TS_RPD2_NAME, m_entryName.data(), n);
-    PutLE32(out + TS_RPD2_COUNT, (uint32_t)m_nExecuted);
+    leWrite32(out + TS_RPD2_COUNT, (uint32_t)m_nExecuted);
     for (int i = 0; i < YX_VAR_COUNT; ++i) {
         out[TS_RPD2_VARS + 2 * i] = (uint8_t)yxVar[i];
         out[TS_RPD2_VARS + 2 * i + 1] = (uint8_t)((uint16_t)yxVar[i] >> 8);
@@ -150,14 +138,14 @@ TsRestoreResult CScriptLineQueue::Restore(const void* block, size_t blockSize)
 {
     const uint8_t* in = static_cast<const uint8_t*>(block);
     if (!in || blockSize < TS_RPD2_SIZE || memcmp(in, TS_RPD2_MAGIC, 4) != 0 ||
-        GetLE32(in + 4) != TS_RPD2_SIZE || in[TS_RPD2_NAME + TS_RPD2_NAME_SIZE - 1] != 0 ||
-        (int32_t)GetLE32(in + TS_RPD2_COUNT) < 0) {
+        leRead32(in + 4) != TS_RPD2_SIZE || in[TS_RPD2_NAME + TS_RPD2_NAME_SIZE - 1] != 0 ||
+        (int32_t)leRead32(in + TS_RPD2_COUNT) < 0) {
         ErrorLog("テキストスクリプト：%s の再開データが壊れています。\n", m_entryName.c_str());
         return TS_RESTORE_DAMAGED;
     }
     if (!scrarcNamesEqual((const char*)in + TS_RPD2_NAME, m_entryName.c_str()))
         return TS_RESTORE_OTHER_NAME;
-    const int32_t count = (int32_t)GetLE32(in + TS_RPD2_COUNT);
+    const int32_t count = (int32_t)leRead32(in + TS_RPD2_COUNT);
     const int32_t skip = count > 0 ? count - 1 : 0;
     m_nExecuted = skip;
     for (int32_t i = 0; i < skip && !m_lines.empty(); ++i)

@@ -97,7 +97,7 @@ bool CTextInterpreter::Dispatch(const CTokenizer& tokens)
     m_bJumpMode = 0;
     const char* keyword = GetToken(tokens, 1);
     const char* column = GetToken(tokens, 2);
-    auto is = [keyword](const char* word) { return tsEqualNoCase(keyword, word); };
+    auto is = [keyword](const char* word) { return asciiEqualNoCase(keyword, word); };
 
     if (is("call"))
         return true;
@@ -278,7 +278,7 @@ void CTextInterpreter::BgColumn(int slot, const char* column)
 
 void CTextInterpreter::ApplyCharColumn(int slot, const char* column)
 {
-    if (tsEqualNoCase(column, "off")) {
+    if (asciiEqualNoCase(column, "off")) {
         m_pEngine->ChLoad(slot, "");
         return;
     }

@@ -53,7 +53,7 @@ template <class F> void ForEachOption(const char* column, F f)
     }
 }
 
-bool Is(const Option& o, const char* word) { return tsEqualNoCase(o.name.c_str(), word); }
+bool Is(const Option& o, const char* word) { return asciiEqualNoCase(o.name.c_str(), word); }
 
 int32_t Number(const std::string& value)
 {
@@ -189,12 +189,12 @@ void CPictureParam::Parse(const char* column)
     ForEachOption(column, [this](const Option& o) {
         const bool oneEquals = o.equals == 1;
         if (oneEquals && strchr(o.text, 'x')) {
-            if (!tsEqualNoCase(o.value.c_str(), "left") && !tsEqualNoCase(o.value.c_str(), "right")) {
+            if (!asciiEqualNoCase(o.value.c_str(), "left") && !asciiEqualNoCase(o.value.c_str(), "right")) {
                 x = Number(o.value);
                 positioned = true;
             }
         } else if (oneEquals && strchr(o.text, 'y')) {
-            if (!tsEqualNoCase(o.value.c_str(), "top") && !tsEqualNoCase(o.value.c_str(), "bottom")) {
+            if (!asciiEqualNoCase(o.value.c_str(), "top") && !asciiEqualNoCase(o.value.c_str(), "bottom")) {
                 y = Number(o.value);
                 positioned = true;
             }
@@ -238,7 +238,7 @@ void CSelectParam::Parse(const char* column)
 {
     bool toLabel = true;
     ForEachOption(column, [this, &toLabel](const Option& o) {
-        if (tsStartsNoCase(o.text, "gflg")) {
+        if (asciiStartsNoCase(o.text, "gflg")) {
             int32_t v = 0;
             const bool ok = tsParseInt(o.text + 4, &v);
             selector = ok && v >= 0 && v < YX_VAR_COUNT ? v : TS_SELECT_INVALID;

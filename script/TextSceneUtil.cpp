@@ -1,32 +1,9 @@
 #include "script/TextSceneUtil.h"
 
-#include <ctype.h>
 #include <string.h>
 
 #include "script/Tokenizer.h"
 #include "shell/PathUtil.h"
-
-bool tsEqualNoCase(const char* a, const char* b)
-{
-    if (!a || !b)
-        return false;
-    for (; *a && *b; ++a, ++b) {
-        if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
-            return false;
-    }
-    return *a == *b;
-}
-
-bool tsStartsNoCase(const char* a, const char* prefix)
-{
-    if (!a || !prefix)
-        return false;
-    for (; *prefix; ++a, ++prefix) {
-        if (*a == '\0' || tolower((unsigned char)*a) != tolower((unsigned char)*prefix))
-            return false;
-    }
-    return true;
-}
 
 bool tsParseInt(const char* text, int32_t* value)
 {

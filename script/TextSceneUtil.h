@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "shell/SjisText.h"
+
 enum {
     TS_LINE_MAX = 4096,         // bytes of one stored line; longer lines are refused
     TS_MESSAGE_MAX = 1023,      // text of a message with its escapes, as the message command takes it
@@ -13,11 +15,6 @@ enum {
     TS_FILE_NAME_MAX = 259,     // picture, sound and voice names
     TS_SPEAKERS_MAX = 1023,     // speaker list of "tcharid.h"
 };
-
-// ASCII case-insensitive equality; null equals nothing.
-bool tsEqualNoCase(const char* a, const char* b);
-// a begins with the prefix, ASCII case ignored.
-bool tsStartsNoCase(const char* a, const char* prefix);
 
 // A decimal integer like atoi (blanks, sign, digits), saturated to the int32 range; false when no
 // digit follows the sign.

@@ -61,5 +61,5 @@ bool CTextScript::IsJumpTarget(const char* text) const
         return false;
     if (text[0] == ':')
         ++text;
-    return tsEqualNoCase(m_jumpTarget.c_str(), text);
+    return asciiEqualNoCase(m_jumpTarget.c_str(), text);
 }

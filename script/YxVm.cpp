@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "shell/Log.h"
+#include "shell/LittleEndian.h"
 
 int16_t yxVar[YX_VAR_COUNT];
 int32_t yxReg[YX_REG_COUNT];
@@ -62,18 +63,6 @@ struct Instruction {
 
 // --- little-endian fields -------------------------------------------------------------------
 
-uint16_t Le16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-void PutLe16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
-void PutLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = (uint8_t)(v >> (8 * i));
-}
-
 // --- the context's parts --------------------------------------------------------------------
 
 uint32_t ImageOffsetFor(int depth) { return (uint32_t)(offsetof(YxContext, frames) + YX_FRAME_SIZE * depth); }
@@ -85,7 +74,7 @@ bool IsYx02(YxContext* c) { return c->imageSize >= 4 && memcmp(Image(c), YX_MAGI
 // A field of the loaded file, or 0 past its end.
 uint32_t Field32(YxContext* c, uint32_t offset)
 {
-    return (uint64_t)offset + 4 <= c->imageSize ? Le32(Image(c) + offset) : 0;
+    return (uint64_t)offset + 4 <= c->imageSize ? leRead32(Image(c) + offset) : 0;
 }
 
 bool InFile(YxContext* c, uint64_t offset, uint64_t bytes) { return offset + bytes <= c->imageSize; }
@@ -294,7 +283,7 @@ int FindLabel(YxContext* c, const char* label)
         if (!InFile(c, at, 2))
             return -1;
         if (scrarcNamesEqual(name, label))
-            return Le16(Image(c) + at);
+            return leRead16(Image(c) + at);
         at += 2;
     }
     return -1;
@@ -308,8 +297,8 @@ bool GetBlock(YxContext* c, int32_t block, int32_t* start, int32_t* end)
     uint64_t entry = (uint64_t)Field32(c, HEADER_BLOCKS) + (uint64_t)block * YX_BLOCK_ENTRY_SIZE;
     if (!InFile(c, entry, YX_BLOCK_ENTRY_SIZE))
         return Fault(kFaultBadBlock);
-    uint32_t first = Le32(Image(c) + entry);
-    uint32_t length = Le32(Image(c) + entry + 4);
+    uint32_t first = leRead32(Image(c) + entry);
+    uint32_t length = leRead32(Image(c) + entry + 4);
     if (!InFile(c, (uint64_t)Field32(c, HEADER_CODE) + first, length))
         return Fault(kFaultBadBlock);
     *start = (int32_t)first;
@@ -379,7 +368,7 @@ FetchResult Fetch(YxContext* c, Instruction* in)
         return FETCH_BAD;
     const uint8_t* base = Image(c) + code;
     int32_t pc = frame->pc;
-    in->word = Le16(base + pc);
+    in->word = leRead16(base + pc);
     in->pos = pc;
     pc += 2;
     int cls = yxWordClass(in->word);
@@ -390,7 +379,7 @@ FetchResult Fetch(YxContext* c, Instruction* in)
         if (pc + bytes > frame->end)
             return FETCH_BAD;
         in->opd[i].type = (cls == YX_CLASS_CONTROL && i == 0) ? YX_OPD_IMM : type;
-        in->opd[i].raw = bytes == 1 ? (int8_t)base[pc] : (int16_t)Le16(base + pc);
+        in->opd[i].raw = bytes == 1 ? (int8_t)base[pc] : (int16_t)leRead16(base + pc);
         pc += bytes;
     }
     for (int i = in->count; i < 3; ++i) {
@@ -623,8 +612,8 @@ int yxGetString(YxContext* context, int index, char* dst, int dstLen)
                              (uint64_t)index * YX_STRING_ENTRY_SIZE;
             if ((uint32_t)index < Field32(c, HEADER_STRING_COUNT) &&
                 InFile(c, entry, YX_STRING_ENTRY_SIZE)) {
-                uint64_t at = (uint64_t)Field32(c, HEADER_STRING_DATA) + Le32(Image(c) + entry);
-                uint32_t bytes = Le32(Image(c) + entry + 4);
+                uint64_t at = (uint64_t)Field32(c, HEADER_STRING_DATA) + leRead32(Image(c) + entry);
+                uint32_t bytes = leRead32(Image(c) + entry + 4);
                 if (InFile(c, at, bytes)) {
                     text = Image(c) + at;
                     length = bytes;
@@ -672,25 +661,25 @@ int yxSaveState(YxContext* context, void* block)
     uint8_t* b = (uint8_t*)block;
     memset(b, 0, YX_RPD1_SIZE);
     memcpy(b, YX_RPD1_MAGIC, 4);
-    PutLe32(b + 4, YX_RPD1_SIZE);
-    PutLe32(b + 8, YX_RPD1_STATE);
-    PutLe32(b + 12, YX_RPD1_REGS);
-    PutLe32(b + 16, YX_RPD1_ARGS);
-    PutLe32(b + 20, YX_RPD1_VARS);
+    leWrite32(b + 4, YX_RPD1_SIZE);
+    leWrite32(b + 8, YX_RPD1_STATE);
+    leWrite32(b + 12, YX_RPD1_REGS);
+    leWrite32(b + 16, YX_RPD1_ARGS);
+    leWrite32(b + 20, YX_RPD1_VARS);
     YxFrame* frame = context ? Current(context) : nullptr;
     if (frame) {
         memcpy(b + YX_RPD1_STATE, frame->file, YX_NAME_SIZE);
-        PutLe32(b + YX_RPD1_STATE + 32, (uint32_t)frame->pc);
-        PutLe32(b + YX_RPD1_STATE + 36, (uint32_t)frame->end);
+        leWrite32(b + YX_RPD1_STATE + 32, (uint32_t)frame->pc);
+        leWrite32(b + YX_RPD1_STATE + 36, (uint32_t)frame->end);
     }
     if (context)
-        PutLe16(b + YX_RPD1_STATE + 40, context->resume.command);
+        leWrite16(b + YX_RPD1_STATE + 40, context->resume.command);
     for (int i = 0; i < YX_REG_COUNT; ++i)
-        PutLe32(b + YX_RPD1_REGS + 4 * i, (uint32_t)yxReg[i]);
+        leWrite32(b + YX_RPD1_REGS + 4 * i, (uint32_t)yxReg[i]);
     for (int i = 0; i < YX_ARG_COUNT; ++i)
-        PutLe32(b + YX_RPD1_ARGS + 4 * i, (uint32_t)yxArg[i]);
+        leWrite32(b + YX_RPD1_ARGS + 4 * i, (uint32_t)yxArg[i]);
     for (int i = 0; i < YX_VAR_COUNT; ++i)
-        PutLe16(b + YX_RPD1_VARS + 2 * i, (uint16_t)yxVar[i]);
+        leWrite16(b + YX_RPD1_VARS + 2 * i, (uint16_t)yxVar[i]);
     return YX_RPD1_SIZE;
 }
 
@@ -699,9 +688,9 @@ int yxLoadState(YxContext* context, const void* block, const char* file, const c
 {
     const uint8_t* b = (const uint8_t*)block;
     if (!context || !b || !file || !label || blockSize < YX_RPD1_SIZE ||
-        memcmp(b, YX_RPD1_MAGIC, 4) != 0 || Le32(b + 4) != YX_RPD1_SIZE ||
-        Le32(b + 8) != YX_RPD1_STATE || Le32(b + 12) != YX_RPD1_REGS ||
-        Le32(b + 16) != YX_RPD1_ARGS || Le32(b + 20) != YX_RPD1_VARS)
+        memcmp(b, YX_RPD1_MAGIC, 4) != 0 || leRead32(b + 4) != YX_RPD1_SIZE ||
+        leRead32(b + 8) != YX_RPD1_STATE || leRead32(b + 12) != YX_RPD1_REGS ||
+        leRead32(b + 16) != YX_RPD1_ARGS || leRead32(b + 20) != YX_RPD1_VARS)
         return YX_RUN_FAIL;
     context->frameIndex = -1;
     memset(&context->resume, 0, sizeof(context->resume));
@@ -712,15 +701,15 @@ int yxLoadState(YxContext* context, const void* block, const char* file, const c
     YxResumeArea* r = &context->resume;
     memcpy(r->frame.file, b + YX_RPD1_STATE, YX_NAME_SIZE);
     r->frame.file[YX_NAME_SIZE - 1] = 0;
-    r->frame.pc = (int32_t)Le32(b + YX_RPD1_STATE + 32);
-    r->frame.end = (int32_t)Le32(b + YX_RPD1_STATE + 36);
-    r->command = Le16(b + YX_RPD1_STATE + 40);
+    r->frame.pc = (int32_t)leRead32(b + YX_RPD1_STATE + 32);
+    r->frame.end = (int32_t)leRead32(b + YX_RPD1_STATE + 36);
+    r->command = leRead16(b + YX_RPD1_STATE + 40);
     for (int i = 0; i < YX_REG_COUNT; ++i)
-        r->reg[i] = (int32_t)Le32(b + YX_RPD1_REGS + 4 * i);
+        r->reg[i] = (int32_t)leRead32(b + YX_RPD1_REGS + 4 * i);
     for (int i = 0; i < YX_ARG_COUNT; ++i)
-        r->arg[i] = (int32_t)Le32(b + YX_RPD1_ARGS + 4 * i);
+        r->arg[i] = (int32_t)leRead32(b + YX_RPD1_ARGS + 4 * i);
     for (int i = 0; i < YX_VAR_COUNT; ++i)
-        yxVar[i] = (int16_t)Le16(b + YX_RPD1_VARS + 2 * i);
+        yxVar[i] = (int16_t)leRead16(b + YX_RPD1_VARS + 2 * i);
     return YX_RUN_OK;
 }
 

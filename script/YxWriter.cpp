@@ -1,30 +1,9 @@
 #include "script/YxWriter.h"
 
 #include "script/YxFile.h"
+#include "shell/LittleEndian.h"
 
 #include <string.h>
-
-namespace {
-
-void PutLe16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back((uint8_t)v);
-    out.push_back((uint8_t)(v >> 8));
-}
-
-void PutLe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back((uint8_t)(v >> (8 * i)));
-}
-
-void SetLe32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = (uint8_t)(v >> (8 * i));
-}
-
-}  // namespace
 
 int CYxWriter::AddBlock(const std::vector<uint8_t>& code)
 {
@@ -77,44 +56,44 @@ std::vector<uint8_t> CYxWriter::Build() const
     std::vector<uint8_t> out(YX_HEADER_SIZE, 0);
     memcpy(out.data(), YX_MAGIC, 4);
 
-    SetLe32(out, offsetof(YxHeader, blockTable), (uint32_t)out.size());
-    SetLe32(out, offsetof(YxHeader, blockCount), (uint32_t)m_blocks.size());
+    leWrite32(out.data() + offsetof(YxHeader, blockTable), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, blockCount), (uint32_t)m_blocks.size());
     uint32_t start = 0;
     for (const std::vector<uint8_t>& code : m_blocks) {
-        PutLe32(out, start);
-        PutLe32(out, (uint32_t)code.size());
+        leAppend32(out, start);
+        leAppend32(out, (uint32_t)code.size());
         start += (uint32_t)code.size();
     }
 
-    SetLe32(out, offsetof(YxHeader, labelTable), (uint32_t)out.size());
-    SetLe32(out, offsetof(YxHeader, labelCount), (uint32_t)m_labels.size());
+    leWrite32(out.data() + offsetof(YxHeader, labelTable), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, labelCount), (uint32_t)m_labels.size());
     for (const Label& label : m_labels) {
         out.insert(out.end(), label.name.begin(), label.name.end());
         out.push_back(0);
-        PutLe16(out, label.block);
+        leAppend16(out, label.block);
     }
 
-    SetLe32(out, offsetof(YxHeader, codeArea), (uint32_t)out.size());
-    SetLe32(out, offsetof(YxHeader, codeSize), start);
+    leWrite32(out.data() + offsetof(YxHeader, codeArea), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, codeSize), start);
     for (const std::vector<uint8_t>& code : m_blocks)
         out.insert(out.end(), code.begin(), code.end());
 
-    SetLe32(out, offsetof(YxHeader, nameArea), (uint32_t)out.size());
-    SetLe32(out, offsetof(YxHeader, nameSize), (uint32_t)m_names.size());
+    leWrite32(out.data() + offsetof(YxHeader, nameArea), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, nameSize), (uint32_t)m_names.size());
     out.insert(out.end(), m_names.begin(), m_names.end());
 
-    SetLe32(out, offsetof(YxHeader, stringIndex), (uint32_t)out.size());
-    SetLe32(out, offsetof(YxHeader, stringCount), (uint32_t)m_strings.size());
+    leWrite32(out.data() + offsetof(YxHeader, stringIndex), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, stringCount), (uint32_t)m_strings.size());
     uint32_t offset = 0;
     for (const std::string& s : m_strings) {
-        PutLe32(out, offset);
-        PutLe32(out, (uint32_t)s.size());
+        leAppend32(out, offset);
+        leAppend32(out, (uint32_t)s.size());
         offset += (uint32_t)s.size();
     }
-    SetLe32(out, offsetof(YxHeader, stringData), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, stringData), (uint32_t)out.size());
     for (const std::string& s : m_strings)
         out.insert(out.end(), s.begin(), s.end());
 
-    SetLe32(out, offsetof(YxHeader, fileSize), (uint32_t)out.size());
+    leWrite32(out.data() + offsetof(YxHeader, fileSize), (uint32_t)out.size());
     return out;
 }

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "shell/VFolderPath.h"
+#include "shell/LittleEndian.h"
+#include "shell/SjisText.h"
 
 namespace {
 
@@ -15,11 +17,6 @@ const char kHeadId[4] = {'H', 'E', 'A', 'D'};
 const long kHeaderSize = 8;      // magic, version
 const long kChunkHeadSize = 8;   // id, length
 
-uint32_t readLE32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
 bool readChunkHead(FILE* fp, const char id[4], uint32_t* length)
 {
     uint8_t head[kChunkHeadSize];
@@ -27,18 +24,8 @@ bool readChunkHead(FILE* fp, const char id[4], uint32_t* length)
         return false;
     if (memcmp(head, id, 4) != 0)
         return false;
-    *length = readLE32(head + 4);
+    *length = leRead32(head + 4);
     return true;
-}
-
-bool isLeadByte(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-uint8_t foldAscii(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') ? (uint8_t)(c - 'a' + 'A') : c;
 }
 
 char* copyText(const char* text)
@@ -109,7 +96,7 @@ bool CArcFile::CheckHeader()
     uint8_t head[kHeaderSize];
     if (fread(head, 1, sizeof(head), m_fp) != sizeof(head) || memcmp(head, kMagic, 4) != 0)
         return Fail(ARC_ERR_MAGIC);
-    if (readLE32(head + 4) != ARC_VERSION)
+    if (leRead32(head + 4) != ARC_VERSION)
         return Fail(ARC_ERR_VERSION);
     return true;
 }
@@ -149,8 +136,8 @@ bool CArcFile::ReadHead()
         ArcEntry& entry = m_pEntries[i];
         memcpy(entry.name, raw, ARC_NAME_SIZE);
         entry.name[ARC_NAME_SIZE - 1] = 0;
-        entry.size = readLE32(raw + 264);
-        entry.offset = readLE32(raw + 268);
+        entry.size = leRead32(raw + 264);
+        entry.offset = leRead32(raw + 268);
         memcpy(entry.reserved, raw + 272, sizeof(entry.reserved));
         if ((uint64_t)entry.offset + entry.size > (uint64_t)m_lFileSize)
             return Fail(ARC_ERR_ENTRY);
@@ -187,9 +174,9 @@ bool CArcFile::NamesMatch(const char* entryName, const char* name)
             trail = false;
             continue;
         }
-        if (a != b && foldAscii(a) != foldAscii(b))
+        if (a != b && asciiFold(a) != asciiFold(b))
             return false;
-        trail = isLeadByte(a);
+        trail = sjisIsLeadByte(a);
     }
     return true;
 }

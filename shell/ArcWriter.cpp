@@ -5,16 +5,9 @@
 #include <string.h>
 
 #include "shell/ArcFile.h"
+#include "shell/LittleEndian.h"
 
 namespace {
-
-void putLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
 
 bool writeAll(FILE* fp, const void* data, size_t size)
 {
@@ -25,7 +18,7 @@ bool writeChunkHead(FILE* fp, const char* id, uint32_t length)
 {
     uint8_t head[8];
     memcpy(head, id, 4);
-    putLE32(head + 4, length);
+    leWrite32(head + 4, length);
     return writeAll(fp, head, sizeof(head));
 }
 
@@ -109,7 +102,7 @@ bool CArcWriter::Write(const char* path) const
         return false;
     uint8_t header[8];
     memcpy(header, "ARC1", 4);
-    putLE32(header + 4, ARC_VERSION);
+    leWrite32(header + 4, ARC_VERSION);
     bool ok = writeAll(fp, header, sizeof(header)) && writeChunkHead(fp, "DATA", (uint32_t)dataLength);
     for (int i = 0; ok && i < m_nCount; ++i)
         ok = writeAll(fp, m_pItems[i].data, m_pItems[i].size);
@@ -119,8 +112,8 @@ bool CArcWriter::Write(const char* path) const
         uint8_t raw[ARC_ENTRY_SIZE];
         memset(raw, 0, sizeof(raw));
         memcpy(raw, m_pItems[i].name, strlen(m_pItems[i].name));
-        putLE32(raw + 264, (uint32_t)m_pItems[i].size);
-        putLE32(raw + 268, offset);
+        leWrite32(raw + 264, (uint32_t)m_pItems[i].size);
+        leWrite32(raw + 268, offset);
         offset += (uint32_t)m_pItems[i].size;
         ok = writeAll(fp, raw, sizeof(raw));
     }

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-bool sjisIsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Steps over one character; a lead byte at the very end counts alone.
 static const char* NextChar(const char* p)
 {

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstddef>
 
-// True for the first byte of a two-byte Shift-JIS (code page 932) character.
-bool sjisIsLeadByte(unsigned char c);
+#include "shell/SjisText.h"
+
 
 // Ends the text at its last '.', returning that index; -1 (text unchanged) when there is none.
 int CutExtension(char* text);

@@ -1,21 +1,17 @@
 #include "shell/VFolderPath.h"
+#include "shell/SjisText.h"
 
 #include <stdint.h>
 #include <string.h>
 
 namespace {
 
-bool isLeadByte(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Walks the characters of path, calling fn(index, byte) for each single-byte character.
 template <class Fn> void forEachSingle(const char* path, size_t len, Fn fn)
 {
     for (size_t i = 0; i < len; ++i) {
         uint8_t c = (uint8_t)path[i];
-        if (isLeadByte(c) && i + 1 < len) {
+        if (sjisIsLeadByte(c) && i + 1 < len) {
             ++i;
             continue;
         }

@@ -20,6 +20,7 @@ list(APPEND ML_SHELL_CORE_SOURCES
   ${_d}/GameState.cpp
   ${_d}/SettingsCore.cpp
   ${_d}/Log.cpp
+  ${_d}/SjisText.cpp
 )
 # The task list numbers its tasks with the graphics id pool.
 list(APPEND ML_SHELL_CORE_LIBS ml_graphics_core)

@@ -3,13 +3,9 @@
 #include <string.h>
 
 #include "ui/SystemData.h"
+#include "shell/SjisText.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 bool IsPngExtension(const std::string& ext)
 {
@@ -32,7 +28,7 @@ std::string CExtraData::Normalize(const char* name, bool png)
     size_t start = 0, dot = std::string::npos;
     for (size_t i = 0; name[i];) {
         unsigned char c = (unsigned char)name[i];
-        if (IsLeadByte(c) && name[i + 1]) {
+        if (sjisIsLeadByte(c) && name[i + 1]) {
             i += 2;
             continue;
         }
@@ -53,7 +49,7 @@ std::string CExtraData::Normalize(const char* name, bool png)
     }
     for (size_t i = 0; i < file.size(); ++i) {
         unsigned char c = (unsigned char)file[i];
-        if (IsLeadByte(c) && i + 1 < file.size()) {
+        if (sjisIsLeadByte(c) && i + 1 < file.size()) {
             ++i;
             continue;
         }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "script/YxVm.h"
+#include "shell/SjisText.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ static_assert(sizeof kNoLineTail / sizeof kNoLineTail[0] == 14, "14 characters m
 bool InSet(const uint16_t* set, size_t n, const char* ch)
 {
     const uint8_t* p = (const uint8_t*)ch;
-    if (!txt_IsLeadByte(p[0]) || !p[1])
+    if (!sjisIsLeadByte(p[0]) || !p[1])
         return false;
     uint16_t code = (uint16_t)(p[0] << 8 | p[1]);
     for (size_t i = 0; i < n; ++i) {
@@ -90,7 +91,6 @@ void AppendCode(std::string* out, uint16_t code)
 
 }  // namespace
 
-bool txt_IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 bool txt_IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
@@ -130,7 +130,7 @@ std::string txt_Normalize(const char* text)
         uint8_t b = (uint8_t)p[0];
         if (b >= 0x80 && !(b >= 0xA1 && b <= 0xDF)) {
             // Two-byte character: kept only with a valid trail byte; a broken lead byte goes alone.
-            if (txt_IsLeadByte(b) && txt_IsTrailByte((uint8_t)p[1])) {
+            if (sjisIsLeadByte(b) && txt_IsTrailByte((uint8_t)p[1])) {
                 out.append(p, 2);
                 i += 2;
             } else {

@@ -17,8 +17,6 @@
 int txt_EscapeLength(const char* text);
 // Bytes of the line end at text: 2 for CR LF or LF CR, 1 for a lone CR or LF, else 0.
 int txt_LineEndLength(const char* text);
-// True for a byte that opens a two-byte Shift-JIS character.
-bool txt_IsLeadByte(uint8_t byte);
 bool txt_IsTrailByte(uint8_t byte);
 
 // Copies escapes and line ends as they are and turns every other character into its full-width

@@ -1,4 +1,5 @@
 #include "ui/MessageLog.h"
+#include "shell/LittleEndian.h"
 
 #include <new>
 #include <string.h>
@@ -14,7 +15,8 @@ enum { kModuleMin = MSGLOG_NAME_SIZE + 4, kEntryMin = 12 };
 
 bool PutInt(FILE* f, int32_t v)
 {
-    uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
+    uint8_t b[4];
+    leWrite32(b, (uint32_t)v);
     return fwrite(b, 1, 4, f) == 4;
 }
 
@@ -41,7 +43,7 @@ struct Reader {
         uint8_t b[4];
         if (!Bytes(b, 4))
             return false;
-        *v = (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+        *v = leReadS32(b);
         return true;
     }
     bool String(std::string* s)

@@ -1,4 +1,5 @@
 #include "ui/MessageSkip.h"
+#include "shell/LittleEndian.h"
 
 #include <errno.h>
 #include <new>
@@ -13,6 +14,7 @@
 #endif
 
 #include "ui/LineBreak.h"
+#include "shell/SjisText.h"
 
 namespace {
 
@@ -28,11 +30,10 @@ const char kSep[] = "/";
 
 enum { kPathSize = 1024 };
 
-uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
-
 bool PutInt(FILE* f, int32_t v)
 {
-    uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
+    uint8_t b[4];
+    leWrite32(b, (uint32_t)v);
     return fwrite(b, 1, 4, f) == 4;
 }
 
@@ -41,7 +42,7 @@ bool GetInt(FILE* f, int32_t* v)
     uint8_t b[4];
     if (fread(b, 1, 4, f) != 4)
         return false;
-    *v = (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+    *v = leReadS32(b);
     return true;
 }
 
@@ -111,9 +112,9 @@ bool mskip_NamesEqual(const char* a, const char* b)
                 return false;
             trail = false;
         } else {
-            if (Fold(x) != Fold(y))
+            if (asciiFold(x) != asciiFold(y))
                 return false;
-            trail = txt_IsLeadByte(x);
+            trail = sjisIsLeadByte(x);
         }
         if (!x)
             return true;

@@ -23,6 +23,7 @@
 #include "ui/ObjWnd.h"
 #include "ui/TextBox.h"
 #include "ui/SystemData.h"
+#include "shell/SjisText.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ std::string BaseName(const char* name)
     size_t start = 0, dot = std::string::npos;
     for (size_t i = 0; name[i];) {
         unsigned char c = (unsigned char)name[i];
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && name[i + 1]) {
+        if (sjisIsLeadByte(c) && name[i + 1]) {
             i += 2;
             continue;
         }

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "shell/PathUtil.h"
+#include "shell/LittleEndian.h"
+#include "shell/SjisText.h"
 
 namespace {
 
@@ -12,24 +14,14 @@ const char kSaveMagic[4] = { 'S', 'A', 'V', 'E' };
 const char kLogMagic[4] = { 'M', 'L', 'O', 'G' };
 enum { kLogHeader = 12, kLogModuleName = 32 };
 
-bool IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Bytes of the character at p: 2 for a lead byte with its trail, else 1 (0 at the end).
 size_t CharLength(const char* p)
 {
     if (!*p)
         return 0;
-    if (IsLeadByte((unsigned char)*p) && p[1])
+    if (sjisIsLeadByte((unsigned char)*p) && p[1])
         return 2;
     return 1;
-}
-
-int32_t ReadLE32(const uint8_t* p)
-{
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
 void EndName(char* field, size_t size)
@@ -57,7 +49,7 @@ bool SkipString(const uint8_t* data, size_t size, size_t* pos)
 {
     if (size - *pos < 4)
         return false;
-    int32_t n = ReadLE32(data + *pos);
+    int32_t n = leReadS32(data + *pos);
     *pos += 4;
     if (n < 0 || (size_t)n > size - *pos)
         return false;
@@ -167,16 +159,16 @@ bool savefileClose(FILE* fp)
 
 bool savefileCheckLog(const uint8_t* data, size_t size)
 {
-    if (size < kLogHeader || memcmp(data, kLogMagic, 4) != 0 || ReadLE32(data + 4) != 1)
+    if (size < kLogHeader || memcmp(data, kLogMagic, 4) != 0 || leReadS32(data + 4) != 1)
         return false;
-    int32_t modules = ReadLE32(data + 8);
+    int32_t modules = leReadS32(data + 8);
     if (modules < 0)
         return false;
     size_t pos = kLogHeader;
     for (int32_t m = 0; m < modules; ++m) {
         if (size - pos < kLogModuleName + 4)
             return false;
-        int32_t entries = ReadLE32(data + pos + kLogModuleName);
+        int32_t entries = leReadS32(data + pos + kLogModuleName);
         pos += kLogModuleName + 4;
         // Each entry takes at least its three lengths.
         if (entries < 0 || (uint64_t)entries * 12 > size - pos)
@@ -195,7 +187,7 @@ SaveError savefileParse(const uint8_t* data, size_t size, SaveContents* out)
         return SAVE_ERR_SHORT;
     if (memcmp(data, kSaveMagic, 4) != 0)
         return SAVE_ERR_MAGIC;
-    if (ReadLE32(data + 4) != SAVE_VERSION)
+    if (leReadS32(data + 4) != SAVE_VERSION)
         return SAVE_ERR_VERSION;
     if (size < SAVE_SCRIPT_OFFSET)
         return SAVE_ERR_SHORT;
@@ -203,7 +195,7 @@ SaveError savefileParse(const uint8_t* data, size_t size, SaveContents* out)
     memcpy(&image, data, sizeof image);
     if (!SoundStatesValid(image))
         return SAVE_ERR_SOUND;
-    int32_t n = ReadLE32(data + SAVE_FIXED_SIZE);
+    int32_t n = leReadS32(data + SAVE_FIXED_SIZE);
     size_t rest = size - SAVE_SCRIPT_OFFSET;
     if (n < 4 || (size_t)n > rest)
         return n < 0 || (size_t)n > rest ? SAVE_ERR_SHORT : SAVE_ERR_SCRIPT;
@@ -276,7 +268,8 @@ bool savefileWriteImage(FILE* fp, const SaveImage& image)
 
 bool savefileWriteScript(FILE* fp, const void* block, int32_t size)
 {
-    uint8_t n[4] = { (uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24) };
+    uint8_t n[4];
+    leWrite32(n, (uint32_t)size);
     return size >= 0 && Write(fp, n, 4) && Write(fp, block, (size_t)size);
 }
 

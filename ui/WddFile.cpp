@@ -1,4 +1,5 @@
 #include "ui/WddFile.h"
+#include "shell/LittleEndian.h"
 
 #include <string.h>
 
@@ -8,17 +9,6 @@ namespace {
 
 const uint8_t kWddMagic[4] = { 'W', 'D', 'D', 0 };
 const uint8_t kSbdMagic[4] = { 'S', 'B', 'D', 0 };
-
-int32_t ReadLE32(const uint8_t* p)
-{
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
-void PutLE32(std::vector<uint8_t>* out, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out->push_back((uint8_t)((uint32_t)v >> (8 * i)));
-}
 
 void PutBytes(std::vector<uint8_t>* out, const char* p, size_t n)
 {
@@ -31,7 +21,7 @@ void DecodeFields(const uint8_t* p, WddRecord* r)
     int32_t* f[11] = { &r->id, &r->type, &r->x, &r->y, &r->w, &r->h, &r->originX, &r->originY,
                        &r->reserved1, &r->reserved2, &r->parentId };
     for (int i = 0; i < 11; ++i)
-        *f[i] = ReadLE32(p + 4 * i);
+        *f[i] = leReadS32(p + 4 * i);
 }
 
 } // namespace
@@ -54,10 +44,10 @@ WddError wddRead(FILE* fp, long size, std::vector<WddRecord>* records)
         return WDD_ERR_SHORT;
     if (memcmp(head, kWddMagic, 4) != 0)
         return WDD_ERR_MAGIC;
-    int32_t version = ReadLE32(head + 4);
+    int32_t version = leReadS32(head + 4);
     if (version != 1 && version != 2)
         return WDD_ERR_VERSION;
-    uint32_t count = (uint32_t)ReadLE32(head + 8);
+    uint32_t count = (uint32_t)leReadS32(head + 8);
     size_t recordSize = version == 1 ? WDD_RECORD_V1_SIZE : WDD_RECORD_SIZE;
     // The count is checked against the bytes the file holds before anything is allocated.
     if (count == 0 || (uint64_t)count * recordSize > (uint64_t)(size - WDD_HEADER_SIZE))
@@ -99,12 +89,12 @@ WddError sbdRead(FILE* fp, long size, SbdDef* def)
         return WDD_ERR_SHORT;
     if (memcmp(raw, kSbdMagic, 4) != 0)
         return WDD_ERR_MAGIC;
-    if (ReadLE32(raw + 4) != 1)
+    if (leReadS32(raw + 4) != 1)
         return WDD_ERR_VERSION;
     const uint8_t* body = raw + SBD_HEADER_SIZE;
-    def->vertical = ReadLE32(body);
-    def->buttonA = ReadLE32(body + 4);
-    def->buttonB = ReadLE32(body + 8);
+    def->vertical = leReadS32(body);
+    def->buttonA = leReadS32(body + 4);
+    def->buttonB = leReadS32(body + 8);
     char* names[4] = { def->buttonAImage, def->trackImage, def->buttonBImage, def->thumbImage };
     for (int i = 0; i < 4; ++i) {
         memcpy(names[i], body + 12 + SBD_IMAGE_SIZE * i, SBD_IMAGE_SIZE);
@@ -116,13 +106,13 @@ WddError sbdRead(FILE* fp, long size, SbdDef* def)
 std::vector<uint8_t> wddBuild(int version, const std::vector<WddRecord>& records)
 {
     std::vector<uint8_t> out(kWddMagic, kWddMagic + 4);
-    PutLE32(&out, version);
-    PutLE32(&out, (int32_t)records.size());
+    leAppend32(out, (uint32_t)version);
+    leAppend32(out, (uint32_t)records.size());
     size_t nameSize = version == 1 ? WDD_NAME_V1_SIZE : WDD_NAME_SIZE;
     for (const WddRecord& r : records) {
         for (int32_t v : { r.id, r.type, r.x, r.y, r.w, r.h, r.originX, r.originY, r.reserved1,
                            r.reserved2, r.parentId })
-            PutLE32(&out, v);
+            leAppend32(out, (uint32_t)v);
         PutBytes(&out, r.name, nameSize);
     }
     return out;
@@ -131,10 +121,10 @@ std::vector<uint8_t> wddBuild(int version, const std::vector<WddRecord>& records
 std::vector<uint8_t> sbdBuild(const SbdDef& def)
 {
     std::vector<uint8_t> out(kSbdMagic, kSbdMagic + 4);
-    PutLE32(&out, 1);
-    PutLE32(&out, def.vertical);
-    PutLE32(&out, def.buttonA);
-    PutLE32(&out, def.buttonB);
+    leAppend32(out, 1);
+    leAppend32(out, (uint32_t)def.vertical);
+    leAppend32(out, (uint32_t)def.buttonA);
+    leAppend32(out, (uint32_t)def.buttonB);
     PutBytes(&out, def.buttonAImage, SBD_IMAGE_SIZE);
     PutBytes(&out, def.trackImage, SBD_IMAGE_SIZE);
     PutBytes(&out, def.buttonBImage, SBD_IMAGE_SIZE);

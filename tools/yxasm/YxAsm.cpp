@@ -3,6 +3,7 @@
 #include "script/YxFile.h"
 #include "script/YxVm.h"
 #include "script/YxWriter.h"
+#include "shell/SjisText.h"
 
 #include <ctype.h>
 #include <map>
@@ -70,16 +71,6 @@ const JumpName kJumpNames[] = {
     { "jmp", YX_CTL_JMP, 0 }, { "jnz", YX_CTL_JNZ, 1 }, { "jeq", YX_CTL_JEQ, 2 },
     { "jne", YX_CTL_JNE, 2 }, { "jgt", YX_CTL_JGT, 2 }, { "jge", YX_CTL_JGE, 2 },
 };
-
-bool SameName(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
-            return false;
-    return *a == *b;
-}
-
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // --- tokens ---------------------------------------------------------------------------------
 
@@ -170,7 +161,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* err
                     ++i;
                     break;
                 }
-                if (IsSjisLead(b) && i + 1 < line.size()) {
+                if (sjisIsLeadByte(b) && i + 1 < line.size()) {
                     // The second byte may be a backslash or a quote.
                     t.text += line[i];
                     t.text += line[i + 1];
@@ -320,7 +311,7 @@ size_t CAssembler::ParseOperand(const std::vector<Token>& tokens, size_t i, Oper
             Fail("variable number past 32767");
         out->type = YX_OPD_VAR;
         out->value = (int32_t)v;
-    } else if (SameName(t.text.c_str(), "nil")) {
+    } else if (asciiEqualNoCase(t.text.c_str(), "nil")) {
         out->type = YX_OPD_ZERO;
     } else {
         out->type = -1;     // a name: jump target or block
@@ -509,14 +500,14 @@ void CAssembler::Statement(const std::vector<Token>& all)
     if (tokens[0].kind != TOK_IDENT)
         Fail("instruction expected");
     const char* word = tokens[0].text.c_str();
-    if (SameName(word, "label") || SameName(word, "block")) {
-        BeginBlock(tokens, SameName(word, "label"));
+    if (asciiEqualNoCase(word, "label") || asciiEqualNoCase(word, "block")) {
+        BeginBlock(tokens, asciiEqualNoCase(word, "label"));
         return;
     }
     NeedBlock();
     std::vector<Operand> ops = ParseOperands(tokens, 1);
     for (const ArithName& a : kArithNames) {
-        if (SameName(word, a.name)) {
+        if (asciiEqualNoCase(word, a.name)) {
             if ((int)ops.size() != a.operands)
                 Fail(std::string(a.name) + " takes " + std::to_string(a.operands) + " operands");
             EmitArith(a.op, ops);
@@ -524,17 +515,17 @@ void CAssembler::Statement(const std::vector<Token>& all)
         }
     }
     for (const JumpName& j : kJumpNames) {
-        if (SameName(word, j.name)) {
+        if (asciiEqualNoCase(word, j.name)) {
             EmitJump(j, ops);
             return;
         }
     }
-    if (SameName(word, "callb")) {
+    if (asciiEqualNoCase(word, "callb")) {
         if (ops.size() != 1)
             Fail("callb takes a block");
         Emit16(yxMakeWord(YX_CLASS_CONTROL, YX_CTL_CALLBLOCK, 1, 0, 0, 0));
         Emit16(BlockNumber(ops[0]));
-    } else if (SameName(word, "call")) {
+    } else if (asciiEqualNoCase(word, "call")) {
         if (ops.size() != 2)
             Fail("call takes \"file\", \"label\"");
         int file = NameOffset(ops[0]);
@@ -542,27 +533,27 @@ void CAssembler::Statement(const std::vector<Token>& all)
         Emit16(yxMakeWord(YX_CLASS_CONTROL, YX_CTL_CALL, 2, 0, YX_OPD_IMM, 0));
         Emit16(file);
         Emit16(label);
-    } else if (SameName(word, "ret")) {
+    } else if (asciiEqualNoCase(word, "ret")) {
         if (!ops.empty())
             Fail("ret takes no operands");
         Emit16(yxMakeWord(YX_CLASS_CONTROL, YX_CTL_RET, 0, 0, 0, 0));
-    } else if (SameName(word, "end") || SameName(word, "resume")) {
+    } else if (asciiEqualNoCase(word, "end") || asciiEqualNoCase(word, "resume")) {
         if (!ops.empty())
             Fail(std::string(word) + " takes no operands");
-        Operand code{ YX_OPD_IMM, SameName(word, "end") ? YX_INTERNAL_RETURN : YX_INTERNAL_RESUME, std::string(), false };
+        Operand code{ YX_OPD_IMM, asciiEqualNoCase(word, "end") ? YX_INTERNAL_RETURN : YX_INTERNAL_RESUME, std::string(), false };
         EmitMoveArg(0, code);
         Emit16(yxMakeHostWord(YX_HOST_INTERNAL, 0));
-    } else if (SameName(word, "host")) {
+    } else if (asciiEqualNoCase(word, "host")) {
         if (ops.empty())
             Fail("host takes a command and its arguments");
         EmitHost(CommandNumber(ops[0]), std::vector<Operand>(ops.begin() + 1, ops.end()));
-    } else if (SameName(word, "hostw")) {
+    } else if (asciiEqualNoCase(word, "hostw")) {
         if (ops.size() != 2 || ops[1].type != YX_OPD_IMM || ops[1].isString || ops[1].value < 0 ||
             ops[1].value > 31)
             Fail("hostw takes a command and an argument count 0 to 31");
         Emit16(yxMakeHostWord(CommandNumber(ops[0]), ops[1].value));
-    } else if (SameName(word, ".word") || SameName(word, ".byte")) {
-        bool words = SameName(word, ".word");
+    } else if (asciiEqualNoCase(word, ".word") || asciiEqualNoCase(word, ".byte")) {
+        bool words = asciiEqualNoCase(word, ".word");
         for (const Operand& o : ops) {
             if (o.type != YX_OPD_IMM || o.isString)
                 Fail("raw data must be numbers");
@@ -584,7 +575,7 @@ void CAssembler::PreScan(const std::vector<std::string>& lines)
         if (!Tokenize(lines[n], &tokens, &error))
             continue;   // reported in the main pass
         if (tokens.size() == 2 && tokens[0].kind == TOK_IDENT && tokens[1].kind == TOK_IDENT &&
-            (SameName(tokens[0].text.c_str(), "label") || SameName(tokens[0].text.c_str(), "block"))) {
+            (asciiEqualNoCase(tokens[0].text.c_str(), "label") || asciiEqualNoCase(tokens[0].text.c_str(), "block"))) {
             if (!m_blockNames.insert({ tokens[1].text, blocks }).second) {
                 m_line = (int)n + 1;
                 Fail("block '" + tokens[1].text + "' defined twice");
@@ -638,7 +629,7 @@ bool CAssembler::Run(const char* text, size_t size, std::vector<uint8_t>* image,
 int yxasmHostCommand(const char* name)
 {
     for (const HostName& h : kHostNames)
-        if (name && SameName(name, h.name))
+        if (name && asciiEqualNoCase(name, h.name))
             return h.command;
     return -1;
 }
