@@ -3,7 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "graphics/FaultGuard.h"
+#include "shell/FaultGuard.h"
 #include "graphics/TileLayout.h"
 #include "shell/Log.h"
 

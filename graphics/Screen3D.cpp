@@ -6,7 +6,7 @@
 #include <new>
 
 #include "graphics/Direct3D.h"
-#include "graphics/FaultGuard.h"
+#include "shell/FaultGuard.h"
 #include "graphics/Layer.h"
 #include "graphics/Texture.h"
 #include "shell/GameState.h"

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "graphics/FaultGuard.h"
+#include "shell/FaultGuard.h"
 #include "graphics/GraphicLoader.h"
 #include "graphics/PictureFile.h"
 #include "graphics/d3dx8/D3DXSurface.h"

@@ -13,7 +13,6 @@ else()
 endif()
 
 list(APPEND ML_GRAPHICS_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/FaultGuard.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DIB.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/GraphicLoader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PictureFile.cpp

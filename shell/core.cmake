@@ -1,5 +1,6 @@
 # The shell's foundation: archive, virtual folders, timers, task list and tree, game state,
-# settings rules and logs (portable), plus the Windows clock, profile files and input manager.
+# settings rules and logs (portable), plus the Windows clock, profile files, input manager and the
+# fault guard.
 set(_d ${CMAKE_CURRENT_SOURCE_DIR})
 list(APPEND ML_SHELL_CORE_SOURCES
   ${_d}/ArcFile.cpp
@@ -29,6 +30,7 @@ if(WIN32)
     ${_d}/TimePeriod.cpp
     ${_d}/Settings.cpp
     ${_d}/InputManager.cpp
+    ${_d}/FaultGuard.cpp
   )
   list(APPEND ML_SHELL_LIBS winmm user32)
 endif()

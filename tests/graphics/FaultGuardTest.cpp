@@ -6,7 +6,7 @@
 
 #include "ImageFixtures.h"
 #include "graphics/Direct3D.h"
-#include "graphics/FaultGuard.h"
+#include "shell/FaultGuard.h"
 #include "graphics/Texture.h"
 #include "shell/Log.h"
 

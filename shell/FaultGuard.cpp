@@ -1,4 +1,4 @@
-#include "graphics/FaultGuard.h"
+#include "shell/FaultGuard.h"
 
 #include <windows.h>
 #include <intrin.h>
