@@ -1,5 +1,6 @@
 #include "sound/DsoundBackend.h"
 
+#include "shell/FaultGuard.h"
 #include "shell/MovieManager.h"
 #include "sound/AcmSource.h"
 #include "sound/SoundMixer.h"
@@ -381,7 +382,8 @@ int ReadWaveData(Stream* s, int block, DWORD offset, int* ended)
     if (dsutilLock(s->buffer, block * SND_BLOCK_BYTES + offset, SND_BLOCK_BYTES - offset, &r)) {
         void* parts[2] = {r.p1, r.p2};
         DWORD sizes[2] = {r.n1, r.n2};
-        try {
+        // A fault in a source or its codec keeps what the block got so far; the game goes on.
+        bool clean = fgGuard([&] {
             for (int i = 0; i < 2; ++i) {
                 if (!parts[i] || !sizes[i])
                     continue;
@@ -396,10 +398,9 @@ int ReadWaveData(Stream* s, int block, DWORD offset, int* ended)
                                                    sizes[i] - produced, kOutputFormat.wBitsPerSample);
                 s->position += (int32_t)sizes[i];
             }
-        } catch (...) {
-            if (InterlockedExchange(&g_readFaultSeen, 1) == 0)
-                sndReport("%s", kException);
-        }
+        });
+        if (!clean && InterlockedExchange(&g_readFaultSeen, 1) == 0)
+            sndReport("%s", kException);
         dsutilUnlock(s->buffer, &r);
         ok = 1;
     }
@@ -413,15 +414,14 @@ void ClearWaveData(Stream* s, int block, DWORD offset)
         return;
     Region r;
     if (dsutilLock(s->buffer, block * SND_BLOCK_BYTES + offset, SND_BLOCK_BYTES - offset, &r)) {
-        try {
+        bool clean = fgGuard([&] {
             if (r.p1)
                 memset(r.p1, 0, r.n1);
             if (r.p2)
                 memset(r.p2, 0, r.n2);
-        } catch (...) {
-            if (InterlockedExchange(&g_clearFaultSeen, 1) == 0)
-                sndReport("%s", kException);
-        }
+        });
+        if (!clean && InterlockedExchange(&g_clearFaultSeen, 1) == 0)
+            sndReport("%s", kException);
         dsutilUnlock(s->buffer, &r);
     }
     s->position += (int32_t)(SND_BLOCK_BYTES - offset);
@@ -756,14 +756,14 @@ bool dsbufDecodeAll(uint32_t length, StaticChannel* c, SoundSource* src)
     Region r;
     if (!dsutilLock(c->buffer, 0, length, &r))
         return false;
-    try {
+    // A fault while decoding leaves the rest of the buffer silent.
+    fgGuard([&] {
         uint32_t consumed = 0, produced = 0;
         if (r.p1 && r.n1)
             src->ops.Read(src, r.p1, r.n1, &consumed, &produced);
         if (r.p1)
             mixFadeEnd((uint8_t*)r.p1, r.n1);
-    } catch (...) {
-    }
+    });
     dsutilUnlock(c->buffer, &r);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "sound/WaveOutBackend.h"
 
+#include "shell/FaultGuard.h"
 #include "sound/AcmSource.h"
 #include "sound/SoundDriver.h"
 #include "sound/SoundMixer.h"
@@ -59,6 +60,7 @@ uint8_t* g_silence = nullptr;
 HANDLE g_stopEvent = nullptr;
 HANDLE g_bufferDone = nullptr;
 HANDLE g_mixThread = nullptr;
+int g_heldAtClose = 0;
 int g_channelCount = 0;
 uint32_t g_mixPosition = 0;
 
@@ -218,7 +220,8 @@ uint32_t DecodeBlock(Stream* s, Block* b, uint32_t offset, int* ended)
     uint8_t* at = reinterpret_cast<uint8_t*>(b->data) + offset;
     uint32_t bytes = SND_BLOCK_BYTES - offset;
     uint32_t consumed = 0, produced = 0;
-    try {
+    // A fault in a source or its codec keeps what the block got so far; the game goes on.
+    fgGuard([&] {
         int rc = s->source.base.ops.Read(&s->source.base, at, bytes, &consumed, &produced);
         if (rc != SNDSRC_OK)
             *ended = 1;
@@ -227,8 +230,7 @@ uint32_t DecodeBlock(Stream* s, Block* b, uint32_t offset, int* ended)
         if (produced < bytes)
             s->source.base.ops.FillSilence(&s->source.base, at + produced, bytes - produced,
                                            kOutputFormat.wBitsPerSample);
-    } catch (...) {
-    }
+    });
     return bytes;
 }
 
@@ -477,10 +479,12 @@ bool wodevPrepareHeader(DWORD bytes, WAVEHDR* header)
 
 void FreeHeaders()
 {
+    g_heldAtClose = 0;
     for (WAVEHDR& h : g_headers) {
         if (!h.lpData)
             continue;
-        waveOutUnprepareHeader(g_device, &h, sizeof(h));
+        if (waveOutUnprepareHeader(g_device, &h, sizeof(h)) == WAVERR_STILLPLAYING)
+            ++g_heldAtClose;
         delete[] reinterpret_cast<uint8_t*>(h.lpData);
         h.lpData = nullptr;
     }
@@ -610,11 +614,11 @@ int wobufLoad(int channel, const void* data, uint32_t size)
         return 0;
     }
     uint32_t consumed = 0, produced = 0;
-    try {
+    // A fault while decoding leaves the rest of the sound silent.
+    fgGuard([&] {
         if (length)
             src->ops.Read(src, sound, length, &consumed, &produced);
-    } catch (...) {
-    }
+    });
     mixFadeEnd(sound, length);
     src->ops.Close(src);
     EnterWait(g_channelLock);
@@ -761,4 +765,9 @@ int wostrGetState(int stream)
     case kStopped: return SND_STREAM_STOPPED;
     default: return SND_STREAM_PLAYING;
     }
+}
+
+int wodevGetHeldAtClose()
+{
+    return g_heldAtClose;
 }

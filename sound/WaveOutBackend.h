@@ -32,3 +32,5 @@ int wostrSetVolume(int stream, int index);
 int wostrGetState(int stream);
 // The stream's lock, for tests that hold up the fill thread.
 HANDLE wostrGetLock(int stream);
+// For the tests: output buffers the device still held when it was last closed.
+int wodevGetHeldAtClose();

@@ -7,6 +7,7 @@
 #include "sound/SoundDriver.h"
 #include "sound/SoundMixer.h"
 #include "sound/WaveOutBackend.h"
+#include "tests/sounddrv/FaultCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -748,4 +749,99 @@ TEST_F(DriverTest, DirectSoundOutputCarriesTheTone)
             peak = fabs(x);
     EXPECT_GT(peak, 0.2);
     EXPECT_LT(peak, 1.01);
+}
+
+namespace {
+
+// The same sound in the faulting codec's own format: the format tag is the file's 21st byte.
+std::vector<uint8_t> FaultWave(const std::vector<int16_t>& samples)
+{
+    std::vector<uint8_t> wav = Wave(samples);
+    wav[20] = (uint8_t)kFaultTag;
+    wav[21] = (uint8_t)(kFaultTag >> 8);
+    return wav;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+bool WaitForFaults(int n, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (fcFaults() < n) {
+        if (Elapsed(start) > ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+// A codec that faults while a stream is refilled or an effect is decoded: the refill thread and
+// the load survive it, DirectSound's refill says so once in REPORT.log, and sound goes on.
+TEST_F(DriverTest, FaultInASoundsCodecIsCaughtAndSoundGoesOn)
+{
+    ASSERT_TRUE(fcInstall());
+    WriteFile("fault.wav", FaultWave(Ramp(kRate * 4)));
+    const std::vector<uint8_t> faulty = FaultWave(Tone(0.3, 441, 8000));
+    const std::vector<uint8_t> tone = Wave(Tone(0.3, 441, 8000));
+    const char kLine[] = "例外発生._PlayMain\n";
+    struct Case {
+        uint32_t mode;
+        size_t lines;   // waveOut reports nothing
+    } cases[] = {{SND_DEVICE_DSOUND, 1}, {SND_DEVICE_WAVEOUT, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(Select(c.mode));
+        DeleteFileA("REPORT.log");
+        // The start fills the ring; the refills after it fault, pass after pass.
+        fcFaultAfter(8);
+        ASSERT_EQ(sndStreamPlay(0, "fault.wav", 1, 0), 1);
+        EXPECT_TRUE(WaitForFaults(2, 4000)) << fcFaults();
+        DWORD start = GetTickCount();
+        EXPECT_EQ(sndStreamStop(0), 1);
+        EXPECT_LT(Elapsed(start), 2000u);
+        // An effect whose decoding faults on the main thread loads as far as it got.
+        fcFaultAfter(0);
+        EXPECT_EQ(sndSELoad(1, faulty.data(), (uint32_t)faulty.size()), 1);
+        EXPECT_EQ(fcFaults(), 1);
+        fcFaultAfter(-1);
+        ASSERT_EQ(sndSELoad(0, tone.data(), (uint32_t)tone.size()), 1);
+        ASSERT_EQ(sndSEPlay(0), 1);
+        EXPECT_EQ(sndSEWait(0), 1);
+        ASSERT_EQ(sndStreamPlay(0, "fault.wav", 1, 0), 1);
+        EXPECT_EQ(sndStreamStop(0), 1);
+        EXPECT_EQ(Count(ReadReport(), kLine), c.lines);
+        sndTerm();
+    }
+    fcRemove();
+}
+
+// Streams that never played stop cleanly on both back ends, and a waveOut shutdown in the middle
+// of music and an effect gets every output buffer back from the device before it closes it.
+TEST_F(DriverTest, IdleStreamsStopAndShutdownTakesEveryBufferBack)
+{
+    for (uint32_t mode : {SND_DEVICE_DSOUND, SND_DEVICE_WAVEOUT}) {
+        ASSERT_TRUE(Select(mode));
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(sndStreamStop(s), 1) << mode << " stream " << s;
+        sndTerm();
+    }
+    WriteFile("tone.wav", Wave(Tone(2.0, 441, 8000)));
+    const std::vector<uint8_t> effect = Wave(Tone(1.0, 441, 8000));
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
+        ASSERT_EQ(sndStreamPlay(0, "tone.wav", 1, 0), 1);
+        ASSERT_EQ(sndSELoad(0, effect.data(), (uint32_t)effect.size()), 1);
+        ASSERT_EQ(sndSEPlay(0), 1);
+        Sleep(100 + 70 * round);
+        sndTerm();
+        EXPECT_EQ(wodevGetHeldAtClose(), 0) << round;
+    }
 }
