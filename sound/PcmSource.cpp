@@ -266,6 +266,9 @@ int pcmsrcRestartLoop(SoundSource* src)
     // Bytes buffered before the restart belong to the pass that ends here.
     src->workFill = 0;
     src->workRemaining = 0;
+    // Each pass is counted from the loop start, so that a length limit ends every pass, not the
+    // whole music after its first one.
+    src->bytesProduced = src->loopStart;
     uint32_t dc = 0, dp = 0;
     int rc = src->ops.Decode(src, src->workBuffer, src->workSize, &dc, &dp);
     dp = Min(dp, src->workSize);

@@ -62,7 +62,7 @@ struct SoundSource {
     SndWaveFormat sourceFormat;
     SndWaveFormat outputFormat;
     uint32_t lengthLimit;           // output bytes after which the source ends; 0 = none
-    uint32_t bytesProduced;         // output bytes served since Open, replays included
+    uint32_t bytesProduced;         // output bytes served since Open or the last loop start
     uint8_t* workBuffer;            // one decode step's output
     uint32_t workSize;
     uint32_t workFill;              // bytes the last step put there

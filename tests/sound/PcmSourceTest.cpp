@@ -114,16 +114,24 @@ TEST(PcmSource, LengthLimitEndsExactlyAtIt)
     EXPECT_EQ(p, 0u);
     EXPECT_EQ(f.s->ops.GetLength(f.s), 50000u);
 
-    // Replayed bytes count toward the limit too.
+    // Looping music with a limit at its end: every pass plays from the loop start up to the
+    // limit, not only the first one.
     Wav g(PcmWave(pcm));
+    const uint32_t start = kBlock / 2;
     g.s->lengthLimit = 3 * kBlock;
-    g.s->loopStart = 0;
-    ASSERT_EQ(g.Read(buf.data(), kBlock, &p), SNDSRC_OK);
-    ASSERT_EQ(g.s->ops.RestartLoop(g.s), SNDSRC_OK);
-    ASSERT_EQ(g.Read(buf.data(), kBlock, &p), SNDSRC_OK);
-    EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 8), Bytes(pcm.begin(), pcm.begin() + 8));
-    ASSERT_EQ(g.Read(buf.data(), kBlock, &p), SNDSRC_END);
-    EXPECT_EQ(g.s->bytesProduced, 3 * kBlock);
+    g.s->loopStart = start;
+    for (int pass = 0; pass < 3; ++pass) {
+        Bytes served;
+        int rc = SNDSRC_OK;
+        for (int i = 0; i < 10 && rc == SNDSRC_OK; ++i) {
+            rc = g.Read(buf.data(), kBlock, &p);
+            served.insert(served.end(), buf.begin(), buf.begin() + p);
+        }
+        ASSERT_EQ(rc, SNDSRC_END) << pass;
+        EXPECT_EQ(served, Bytes(pcm.begin() + (pass ? start : 0), pcm.begin() + 3 * kBlock)) << pass;
+        EXPECT_EQ(g.s->bytesProduced, 3 * kBlock);
+        ASSERT_EQ(g.s->ops.RestartLoop(g.s), SNDSRC_OK) << pass;
+    }
 }
 
 // Reads past the loop start in requests of `request` bytes, restarts, and checks that what
