@@ -3,7 +3,9 @@
 // sound source's frame finder and the mpadec tool's decoder), character definitions (CDD),
 // background frames (GANI), window definitions, archives, the script archive, save files, the
 // game state they carry, the message log block,
-// MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm).
+// MSKIP.DAT, and the tools' own text inputs (wddtool, yxasm); in FuzzSound.cpp the sound
+// sources read whole, the Ogg stream decoder and the oggwav tool's input; in FuzzScript.cpp the
+// script machine, text scene scripts, both resume blocks and the settings values.
 // Built with AddressSanitizer and UBSan: a bad read, an undefined operation, a hang (10 s on one
 // input) or an allocation above 256 MB ends the run, and the input is written to
 // fuzz-<reader>.bin in the working folder.
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "AllocWatch.h"
+#include "tests/fuzz/FuzzReaders.h"
 #include "graphics/AnimFrames.h"
 #include "graphics/CddFile.h"
 #include "graphics/HitMap.h"
@@ -54,11 +57,7 @@ namespace {
 const size_t kMaxAllocation = 256u << 20;
 const unsigned kHangSeconds = 10;
 
-struct Reader {
-    const char* name;
-    std::vector<Bytes> (*seeds)();
-    void (*read)(const Bytes& input);
-};
+typedef FuzzReader Reader;
 
 // ---- the readers -----------------------------------------------------------------------
 
@@ -645,8 +644,11 @@ int main(int argc, char** argv)
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(saveCurrent);
 #endif
+    std::vector<Reader> readers(kReaders, kReaders + sizeof kReaders / sizeof kReaders[0]);
+    fuzzSoundReaders(&readers);
+    fuzzScriptReaders(&readers);
     bool ok = true;
-    for (const Reader& r : kReaders) {
+    for (const Reader& r : readers) {
         if (strstr(r.name, only))
             ok = runReader(r, seconds, seed) && ok;
     }
