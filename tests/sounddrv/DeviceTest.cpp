@@ -845,3 +845,32 @@ TEST_F(DriverTest, IdleStreamsStopAndShutdownTakesEveryBufferBack)
         EXPECT_EQ(wodevGetHeldAtClose(), 0) << round;
     }
 }
+
+// Music shorter than one block ends in the block after it: the ring is not played round again,
+// so the tone is heard once (a missed end would bring its block back a ring later, 1.2 s on).
+TEST_F(DriverTest, DirectSoundShortMusicIsHeardOnce)
+{
+    WriteFile("blip.wav", Wave(Tone(0.1, 441, 16000)));
+    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+    ASSERT_EQ(sndStreamPlay(0, "blip.wav", 1, 0), 1);
+    EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
+    Sleep(1500);   // past the time a second round of the ring would play
+    sndTerm();
+    std::vector<uint8_t> bytes = ReadOutput();
+    std::vector<float> f(bytes.size() / 4);
+    memcpy(f.data(), bytes.data(), f.size() * 4);
+    // Loud stretches, apart by more than a quarter second of stereo output at up to 48 kHz.
+    const size_t kGap = 24000;
+    int spans = 0;
+    size_t last = 0;
+    bool any = false;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (!(fabs(f[i]) > 0.1))
+            continue;
+        if (!any || i - last > kGap)
+            ++spans;
+        any = true;
+        last = i;
+    }
+    EXPECT_EQ(spans, 1) << f.size();
+}
