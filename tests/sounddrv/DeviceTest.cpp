@@ -846,31 +846,60 @@ TEST_F(DriverTest, IdleStreamsStopAndShutdownTakesEveryBufferBack)
     }
 }
 
-// Music shorter than one block ends in the block after it: the ring is not played round again,
-// so the tone is heard once (a missed end would bring its block back a ring later, 1.2 s on).
-TEST_F(DriverTest, DirectSoundShortMusicIsHeardOnce)
+namespace {
+
+// What DirectSound's float output holds of a tone: loud stretches apart by more than a quarter
+// second (stereo at up to 48 kHz), and their length in seconds from the tone's zero crossings,
+// which does not depend on the device's rate.
+struct Heard {
+    int spans = 0;
+    double seconds = 0;
+};
+
+Heard HeardTone(const std::vector<uint8_t>& bytes, double hz)
 {
-    WriteFile("blip.wav", Wave(Tone(0.1, 441, 16000)));
-    ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
-    ASSERT_EQ(sndStreamPlay(0, "blip.wav", 1, 0), 1);
-    EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
-    Sleep(1500);   // past the time a second round of the ring would play
-    sndTerm();
-    std::vector<uint8_t> bytes = ReadOutput();
     std::vector<float> f(bytes.size() / 4);
     memcpy(f.data(), bytes.data(), f.size() * 4);
-    // Loud stretches, apart by more than a quarter second of stereo output at up to 48 kHz.
     const size_t kGap = 24000;
-    int spans = 0;
-    size_t last = 0;
+    Heard h;
+    size_t last = 0, crossings = 0;
     bool any = false;
-    for (size_t i = 0; i < f.size(); ++i) {
-        if (!(fabs(f[i]) > 0.1))
-            continue;
-        if (!any || i - last > kGap)
-            ++spans;
-        any = true;
-        last = i;
+    float previous = 0;
+    for (size_t i = 0; i < f.size(); i += 2) {
+        if (fabs(f[i]) > 0.1) {
+            if (!any || i - last > kGap)
+                ++h.spans;
+            any = true;
+            last = i;
+        }
+        // A crossing of the tone, not of the resampler's faint ringing after it.
+        if (any && i - last <= kGap && (previous < 0) != (f[i] < 0) && fabs(previous - f[i]) > 0.02)
+            ++crossings;
+        previous = f[i];
     }
-    EXPECT_EQ(spans, 1) << f.size();
+    h.seconds = crossings / (2 * hz);
+    return h;
+}
+
+} // namespace
+
+// A stream's end: the block that holds the last data is heard whole, and the ring is not played
+// round again after it (a missed end would bring that block back a ring later, 1.2 s on), also
+// for music shorter than one block.
+TEST_F(DriverTest, DirectSoundMusicEndIsHeardWholeAndOnce)
+{
+    const double kHz = 441;
+    for (double seconds : {0.1, 0.5, 2.1}) {
+        SCOPED_TRACE(seconds);
+        WriteFile("tune.wav", Wave(Tone(seconds, kHz, 16000)));
+        ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+        ASSERT_EQ(sndStreamPlay(0, "tune.wav", 1, 0), 1);
+        EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
+        Sleep(1500);   // past the time a second round of the ring would play
+        sndTerm();
+        Heard h = HeardTone(ReadOutput(), kHz);
+        EXPECT_EQ(h.spans, 1);
+        EXPECT_GT(h.seconds, seconds - 0.05);
+        EXPECT_LT(h.seconds, seconds + 0.05);
+    }
 }
