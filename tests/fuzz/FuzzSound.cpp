@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "shell/LittleEndian.h"
 #include "sound/Descrambler.h"
 #include "sound/MpaSource.h"
 #include "sound/SoundMixer.h"
@@ -196,8 +197,7 @@ std::vector<int16_t> ramp(size_t samples)
 
 void put32(Bytes* b, size_t at, uint32_t v)
 {
-    for (int k = 0; k < 4; ++k)
-        (*b)[at + k] = (uint8_t)(v >> (8 * k));
+    leWrite32(b->data() + at, v);
 }
 
 void appendChunk(Bytes* b, const char* id, const Bytes& body)
