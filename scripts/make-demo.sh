@@ -46,10 +46,17 @@ done
 for src in "$demo"/anim/*.txt; do
   "$tools/scenetool" gani "$src" "$work/grp/$(basename "${src%.txt}" | tr a-z A-Z).ANI"
 done
-# The choice buttons and their mask, which the game needs to start.
+# The choice buttons and their mask, which the game needs to start; the windows' pictures and
+# masks; the browser's button bar.
 bash "$root/scripts/choice-pictures.sh" "$work/grp" "$tools"
-"$tools/arctool" pack "$game/Data/GRP.ARC" "$work"/grp/SJIS_?B.png "$work"/grp/*.PNG "$work"/grp/*.ANI \
-  "$work"/grp/SELECT_i.bmp >/dev/null
+bash "$demo/windows/pictures.sh" "$work/win" "$tools"
+cp "$work"/win/grp/* "$work/grp/"
+cp -r "$work"/win/loose/* "$game/Data/"
+bash "$root/shell/BrowserBarPicture.sh" "$work/grp/BROWSER.png"
+# The archive finds a name by a prefix of either name: no entry may be the start of another.
+clash=$(cd "$work/grp" && ls | tr a-z A-Z | sort | awk 'NR > 1 && index($0, prev) == 1 { print prev " " $0 } { prev = $0 }')
+[ -z "$clash" ] || { echo "make-demo: entry names that the archive cannot tell apart: $clash" >&2; exit 1; }
+(cd "$work/grp" && "$tools/arctool" pack "$game/Data/GRP.ARC" SJIS_?B.png *.PNG *.ANI *_i.bmp BROWSER.png >/dev/null)
 
 # Characters: loose files Data\NAME\NAME.cdd and their pictures.
 for dir in "$demo"/chara/*/; do
@@ -62,11 +69,17 @@ for dir in "$demo"/chara/*/; do
   done
 done
 
-# Window definitions from their text form, loose files Data\NAME\NAME.wdd.
+# Window definitions from their text form, loose files Data\NAME\NAME.wdd, and the scroll bars'
+# definitions beside them (windows/FOLDER/NAME.sbd.txt to Data\FOLDER\NAME.sbd).
 for src in "$demo"/windows/*.txt; do
   name=$(basename "${src%.txt}")
   mkdir -p "$game/Data/$name"
-  "$tools/wddtool" "$src" "$game/Data/$name/$name.wdd"
+  "$tools/wddtool" "$src" "$game/Data/$name/$name.wdd" >/dev/null
+done
+for src in "$demo"/windows/*/*.sbd.txt; do
+  folder=$(basename "$(dirname "$src")")
+  mkdir -p "$game/Data/$folder"
+  "$tools/wddtool" "$src" "$game/Data/$folder/$(basename "${src%.txt}")" >/dev/null
 done
 
 # Music into bgm, effects and voices into the sound archive.
@@ -89,4 +102,6 @@ for src in "$demo"/script/*.txt "$demo"/script/*.h; do
 done
 "$tools/scrarc" pack "$game/Data/SCR.ARC" "${scripts[@]}" >/dev/null
 cp -r "$demo/Html" "$game/"
+mkdir -p "$game/Movie"
+bash "$demo/movie/movie.sh" "$game/Movie/memory.mpg"
 echo "make-demo: game folder $game"

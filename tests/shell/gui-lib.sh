@@ -150,3 +150,11 @@ log_text() { # FILE
   [ -f "$1" ] || return 0
   iconv -f CP932 -t UTF-8 "$1" | tr -d '\r'
 }
+
+# The client area's screen position into OX and OY.
+find_origin() {
+  local o
+  o=$(probe info | sed -n 's/^origin=//p')
+  [ -n "$o" ] || fail "no client origin"
+  OX=${o%,*} OY=${o#*,}
+}
