@@ -200,6 +200,9 @@ bool varSort(int first, int count, int descending)
 {
     if (!CheckRange(first, count))
         return false;
+    // An empty range may start anywhere: no pointer into the variables is formed for it.
+    if (count < 2)
+        return true;
     int16_t* v = &yxVar[first];
     int last = count - 1;
     while (last > 0) {

@@ -1,5 +1,5 @@
 // Fuzz readers of scripts and settings: compiled script files and the machine's resume block
-// ("RPD1") run by the script machine, text scene scripts and their resume block ("RPD2") run
+// ("RPD1") run by the script machine and by the script driver with its portable commands, text scene scripts and their resume block ("RPD2") run
 // over a recording engine, and the values of the two settings files.
 #include "tests/fuzz/FuzzReaders.h"
 
@@ -9,11 +9,15 @@
 #include <map>
 #include <string>
 
+#include "script/CmdSystem.h"
 #include "script/ScrArcWriter.h"
+#include "script/ScriptDriver.h"
 #include "script/ScriptArchive.h"
 #include "script/TextScript.h"
 #include "script/YxVm.h"
+#include "shell/GameState.h"
 #include "shell/Settings.h"
+#include "shell/TCBList.h"
 #include "tests/textscene/FakeEngine.h"
 #include "tools/yxasm/YxAsm.h"
 
@@ -157,6 +161,86 @@ void readRpd1(const Bytes& in)
     Machine m(a.arc);
     if (m.context && yxLoadState(m.context, in.data(), "main", "main", in.size()) == YX_RUN_OK)
         m.RunOut();
+}
+
+// ---- the script driver with the commands that make no platform call
+
+const char kDriverScript[] =
+    "label main\n"
+    "  varFill 500, 7, 4\n"
+    "  varSort 500, 4, 1\n"
+    "  varCopy 400, 500, 3\n"
+    "  varPutFree 300, 55, 4\n"
+    "  varCountSet 300, 4\n"
+    "  varLookupPair 2, 7, 5, 50, 7, 70\n"
+    "  varSetList 700, 1, -2, 60000\n"
+    "  varSaveFile \"fuzz.var\", 500, 4\n"
+    "  varLoadFile \"fuzz.var\", 600, 4\n"
+    "  cgmapAdd \"bg01\"\n"
+    "  cgmapFind \"bg01\"\n"
+    "  execWait 1, 0\n"
+    "  call \"other\", \"entry\"\n"
+    "  end\n";
+
+// Steps the driver to the script's end or the step budget, running the tasks between frames.
+void stepOut()
+{
+    for (int i = 0; i < kMaxRuns; ++i) {
+        if (scriptDriver.Step() == SCRIPT_STEP_END)
+            break;
+        tcbList.Exec();
+    }
+    scriptDriver.Reset();
+    tcbList.Clear();
+}
+
+bool packDriverArchive(const Bytes& main)
+{
+    CScrArcWriter writer;
+    Bytes other = assemble(kOtherScript);
+    return writer.Add("main.YX", main.data(), main.size()) && writer.Add("other.YX", other.data(), other.size()) &&
+           writer.Write(kArchive);
+}
+
+void startDriver()
+{
+    clearMachine();
+    gameStateReset(&gameState);
+    tcbList.Clear();
+    scriptOpcodeTable = scriptCoreCommands;
+}
+
+std::vector<Bytes> driverSeeds()
+{
+    return {assemble(kDriverScript)};
+}
+
+void readDriver(const Bytes& in)
+{
+    startDriver();
+    if (packDriverArchive(in) && scriptDriver.Open(kArchive, "main", nullptr))
+        stepOut();
+}
+
+// The driver's resume block, saved by the driver part-way through the script.
+std::vector<Bytes> driverBlockSeeds()
+{
+    startDriver();
+    if (!packDriverArchive(assemble(kDriverScript)) || !scriptDriver.Open(kArchive, "main", nullptr))
+        return {Bytes()};
+    for (int i = 0; i < 4; ++i)
+        scriptDriver.Step();
+    Bytes block((size_t)scriptDriver.SaveState(nullptr));
+    scriptDriver.SaveState(block.data());
+    scriptDriver.Reset();
+    return {block};
+}
+
+void readDriverBlock(const Bytes& in)
+{
+    startDriver();
+    if (packDriverArchive(assemble(kDriverScript)) && scriptDriver.Open(kArchive, "main", in.data(), in.size()))
+        stepOut();
 }
 
 // ---- the text scene script
@@ -327,6 +411,8 @@ void fuzzScriptReaders(std::vector<FuzzReader>* out)
 {
     out->push_back({"yx", yxSeeds, readYx});
     out->push_back({"rpd1", rpd1Seeds, readRpd1});
+    out->push_back({"scriptdrv", driverSeeds, readDriver});
+    out->push_back({"drvresume", driverBlockSeeds, readDriverBlock});
     out->push_back({"scene", sceneSeeds, readScene});
     out->push_back({"rpd2", rpd2Seeds, readRpd2});
     out->push_back({"settings", settingsSeeds, readSettings});

@@ -143,6 +143,12 @@ TEST_F(Commands, RangesOutsideTheVariablesChangeNothingAndFail)
     EXPECT_EQ(0, yxVar[0]);
     EXPECT_TRUE(varFill(9999, 6, 1));
     EXPECT_EQ(6, yxVar[9999]);
+    // An empty range is nothing to do wherever it starts (and touches nothing).
+    for (int first : { -1, 10000, 20000 }) {
+        EXPECT_TRUE(varSort(first, 0, 0)) << first;
+        EXPECT_TRUE(varFill(first, 1, 0)) << first;
+        EXPECT_EQ(0, varCountSet(first, 0)) << first;
+    }
     // Through a script the command fails and the script goes on.
     Run("  varFill 9990, 1, 20\n  varFill 1, 2, 1\n");
     EXPECT_EQ(std::vector<int>({ SCRIPT_STEP_FAIL, SCRIPT_STEP_OK }), StepAll());
