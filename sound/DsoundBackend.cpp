@@ -436,7 +436,10 @@ void CheckLoop(Stream* s, int block, int32_t blockStart, int* ended)
         return;
     if (s->position >= s->loopEnd) {
         uint32_t offset = mixLoopOffset(blockStart, 0, s->loopEnd);
-        s->source.base.ops.RestartLoop(&s->source.base);
+        // The restart decodes again through the source and its codec: guarded like a refill.
+        if (!fgGuard([&] { s->source.base.ops.RestartLoop(&s->source.base); }) &&
+            InterlockedExchange(&g_readFaultSeen, 1) == 0)
+            sndReport("%s", kException);
         s->position = s->loopStart;
         if (offset < (uint32_t)SND_BLOCK_BYTES)
             ReadWaveData(s, block, offset, nullptr);

@@ -242,7 +242,8 @@ void FillBlock(Stream* s, Block* b, int* ended)
     s->position += (int32_t)DecodeBlock(s, b, 0, ended);
     if (s->loopEnd != -1 && s->position >= s->loopEnd) {
         uint32_t offset = mixLoopOffset(b->start, 0, s->loopEnd);
-        s->source.base.ops.RestartLoop(&s->source.base);
+        // The restart decodes again through the source and its codec: guarded like a refill.
+        fgGuard([&] { s->source.base.ops.RestartLoop(&s->source.base); });
         s->position = s->loopStart;
         *ended = 0;
         if (offset < (uint32_t)SND_BLOCK_BYTES)

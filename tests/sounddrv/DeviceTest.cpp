@@ -754,9 +754,9 @@ TEST_F(DriverTest, DirectSoundOutputCarriesTheTone)
 namespace {
 
 // The same sound in the faulting codec's own format: the format tag is the file's 21st byte.
-std::vector<uint8_t> FaultWave(const std::vector<int16_t>& samples)
+std::vector<uint8_t> FaultWave(const std::vector<int16_t>& samples, uint32_t loopStart = 0, uint32_t loopEnd = 0)
 {
-    std::vector<uint8_t> wav = Wave(samples);
+    std::vector<uint8_t> wav = Wave(samples, loopStart, loopEnd);
     wav[20] = (uint8_t)kFaultTag;
     wav[21] = (uint8_t)(kFaultTag >> 8);
     return wav;
@@ -789,6 +789,8 @@ TEST_F(DriverTest, FaultInASoundsCodecIsCaughtAndSoundGoesOn)
 {
     ASSERT_TRUE(fcInstall());
     WriteFile("fault.wav", FaultWave(Ramp(kRate * 4)));
+    // A loop that ends inside the first block: its restart, the second conversion, faults.
+    WriteFile("faultloop.wav", FaultWave(Ramp(kRate * 4), 0, kRate / 20));
     const std::vector<uint8_t> faulty = FaultWave(Tone(0.3, 441, 8000));
     const std::vector<uint8_t> tone = Wave(Tone(0.3, 441, 8000));
     const char kLine[] = "例外発生._PlayMain\n";
@@ -807,6 +809,10 @@ TEST_F(DriverTest, FaultInASoundsCodecIsCaughtAndSoundGoesOn)
         DWORD start = GetTickCount();
         EXPECT_EQ(sndStreamStop(0), 1);
         EXPECT_LT(Elapsed(start), 2000u);
+        fcFaultAfter(1);
+        ASSERT_EQ(sndStreamPlay(1, "faultloop.wav", 1, 0), 1);
+        EXPECT_TRUE(WaitForFaults(1, 4000)) << fcFaults();
+        EXPECT_EQ(sndStreamStop(1), 1);
         // An effect whose decoding faults on the main thread loads as far as it got.
         fcFaultAfter(0);
         EXPECT_EQ(sndSELoad(1, faulty.data(), (uint32_t)faulty.size()), 1);
