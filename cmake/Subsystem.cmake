@@ -25,6 +25,9 @@ macro(ml_subsystem name)
     add_library(ml_${name} STATIC ${ML_${_up}_SOURCES})
     target_include_directories(ml_${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(ml_${name} PUBLIC ${ML_${_up}_LIBS})
+    # The Windows libraries call each other round; the linker walks the circle three times so that
+    # an object taken in on the last walk still finds what it needs.
+    set_property(TARGET ml_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
     if(TARGET ml_${name}_core)
       target_link_libraries(ml_${name} PUBLIC ml_${name}_core)
     endif()

@@ -5,7 +5,8 @@
 #include "graphics/Direct3D.h"
 #include "graphics/DirectDraw.h"
 #include "graphics/SurfaceManager.h"
-#include "shell/Environment.h"
+#include "shell/AppGlobals.h"
+#include "shell/SystemInfo.h"
 #include "shell/MsgBox.h"
 #include "shell/Settings.h"
 

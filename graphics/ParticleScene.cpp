@@ -5,7 +5,7 @@
 #include "graphics/SurfaceBlit.h"
 #include "graphics/SurfaceManager.h"
 #include "graphics/Texture.h"
-#include "shell/App.h"
+#include "shell/GameArchives.h"
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/Settings.h"

@@ -14,7 +14,7 @@
 #include "graphics/Texture.h"
 #include "resources/game/resource.h"
 #include "script/CmdSystem.h"
-#include "shell/Environment.h"
+#include "shell/AppGlobals.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
 #include "shell/Settings.h"

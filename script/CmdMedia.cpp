@@ -4,11 +4,9 @@
 
 #include <stdio.h>
 
-#include "shell/BrowserWindow.h"
-#include "shell/Environment.h"
+#include "shell/GameActions.h"
+#include "shell/AppGlobals.h"
 #include "shell/Log.h"
-#include "shell/MainWindow.h"
-#include "shell/MovieManager.h"
 
 namespace {
 

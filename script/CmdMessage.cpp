@@ -15,7 +15,7 @@
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/Log.h"
-#include "shell/MainWindow.h"
+#include "shell/GameActions.h"
 #include "shell/Settings.h"
 #include "shell/TCBList.h"
 #include "shell/Timer.h"

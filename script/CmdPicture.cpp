@@ -11,7 +11,7 @@
 #include "graphics/SlotBuffers.h"
 #include "script/CmdEffect.h"
 #include "script/CmdSystem.h"
-#include "shell/App.h"
+#include "shell/GameArchives.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
 #include "shell/Settings.h"

@@ -53,8 +53,9 @@
 #define WEB_OPEN scriptNotBuilt
 #endif
 #include "script/TextSceneGame.h"
-#include "shell/App.h"
-#include "shell/FrameLoop.h"
+#include "shell/AppGlobals.h"
+#include "shell/GameArchives.h"
+#include "shell/FrameFlags.h"
 #include "shell/InputManager.h"
 #include "graphics/ButtonSprite.h"
 #include "ui/ObjWnd.h"

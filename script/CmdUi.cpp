@@ -7,7 +7,7 @@
 
 #include "graphics/ButtonSprite.h"
 #include "graphics/Screen.h"
-#include "shell/App.h"
+#include "shell/GameArchives.h"
 #include "shell/GameState.h"
 #include "ui/ObjWnd.h"
 #include "ui/Popup.h"

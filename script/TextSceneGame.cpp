@@ -12,10 +12,10 @@
 #include "script/CmdSound.h"
 #include "script/CmdSystem.h"
 #include "script/TextSceneDriver.h"
-#include "shell/FrameLoop.h"
+#include "shell/FrameFlags.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
-#include "shell/MainWindow.h"
+#include "shell/GameActions.h"
 #include "shell/TCBList.h"
 
 int tsNotBuilt(const char* routine)

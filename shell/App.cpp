@@ -40,9 +40,6 @@
 #include <stdlib.h>
 #include <time.h>
 
-HMENU mainMenu = nullptr;
-CArcFile* grpArchive = nullptr;
-CArcFile* sndArchive = nullptr;
 bool sysConfigHandedOver = false;
 
 const char kSysConfigFile[] = "SYSCONFIG.INI";

@@ -5,12 +5,12 @@
 #pragma once
 #include <windows.h>
 
+#include "shell/GameActions.h"
+#include "shell/GameArchives.h"
+
 class CArcFile;
 class CInputManager;
 
-extern HMENU mainMenu;          // menu 102; attached to the window by the display device
-extern CArcFile* grpArchive;    // .\Data\GRP.ARC
-extern CArcFile* sndArchive;    // .\Data\SND.ARC; null when missing or broken
 
 // Set once the settings program has been started: SYSCONFIG.INI is then its file, and the
 // shutdown does not write it again over what that program saves.
@@ -19,9 +19,6 @@ extern bool sysConfigHandedOver;
 bool InitApp();
 void CleanupApp();
 
-// The picture and sound channel buffers; a load and a return to title rebuild them too.
-bool InitGameBuffers();
-void GameCleanup();
 // The voice, the eight sound effects over SND.ARC and the eight music channels over .\bgm; a
 // failure releases what it made.
 bool InitSoundBuffers();

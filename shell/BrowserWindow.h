@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "shell/GameActions.h"
+
 struct IWebBrowser2;
 class CBrowserEventSink;
 
@@ -58,11 +60,7 @@ extern char browserUrl[BROWSER_URL_SIZE];
 extern CBrowserWindow* browserWindow;   // null when closed
 extern HWND browserBtnWnd;              // the button bar, null when closed
 
-// Builds the address of a page into browserUrl: kind 0 a file of the Html folder below `folder`
-// ("file:///%s/Html/%s"), any other kind a page of the web ("http://%s"). An address that does
-// not fit is refused with a line in ERRORLOG.TXT, browserUrl is left as it was and false comes
-// back.
-bool BrowserSetUrl(int kind, const char* address, const char* folder);
+// BrowserSetUrl (shell/GameActions.h) builds browserUrl.
 
 // The height of the browser above its bar in the current screen mode.
 int BrowserHeight(bool fullscreen);

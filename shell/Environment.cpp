@@ -9,14 +9,6 @@
 #include <imm.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-
-HINSTANCE appInstance = nullptr;
-char className[kResourceTextSize];
-char caption[kResourceTextSize];
-HWND mainWnd = nullptr;
-HACCEL accelTable = nullptr;
-char appDir[MAX_PATH];
 
 const char kText256Colours[] =
     "256色モードでは実行できません。\n画面の色数を16ビット以上に設定してください。";
@@ -54,16 +46,6 @@ bool Refuse(const char* text)
 bool AskGoOnWithoutSaving(const char* text)
 {
     return AppMessageBox(nullptr, text, MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2) == IDYES;
-}
-
-unsigned DisplayCaps(int index)
-{
-    HDC ic = CreateICA("Display", nullptr, nullptr, nullptr);
-    if (!ic)
-        return 0;
-    unsigned value = (unsigned)GetDeviceCaps(ic, index);
-    DeleteDC(ic);
-    return value;
 }
 
 // Inverts the ID bit of EFLAGS; a processor that lets it change has CPUID.
@@ -108,10 +90,6 @@ bool ActivateOtherInstance(const char* wndClass, const char* wndCaption)
     SetForegroundWindow(GetLastActivePopup(other));
     return true;
 }
-
-unsigned GetDisplayWidth() { return DisplayCaps(HORZRES); }
-unsigned GetDisplayHeight() { return DisplayCaps(VERTRES); }
-unsigned GetDisplayBpp() { return DisplayCaps(BITSPIXEL); }
 
 void CenterRectOnScreen(RECT& rect)
 {
@@ -161,23 +139,6 @@ void EnableIME(HWND window, bool on)
         ImmAssociateContext(window, keptImeContext);
         keptImeContext = nullptr;
     }
-}
-
-bool FileExists(const char* path)
-{
-    struct stat st;
-    return path && stat(path, &st) == 0;
-}
-
-bool DirExists(const char* path)
-{
-    struct stat st;
-    return path && stat(path, &st) == 0 && (st.st_mode & S_IFDIR);
-}
-
-bool CreateDir(const char* path)
-{
-    return DirExists(path) || CreateDirectoryA(path, nullptr);
 }
 
 ATOM RegisterWndClass(HINSTANCE instance, WNDPROC proc, const char* name)

@@ -1,18 +1,10 @@
-// The game program's process-wide values, the start-up checks that decide whether the game may
-// run at all, and the small platform helpers the subsystems share.
+// The game program's start-up checks that decide whether the game may run at all, and its
+// platform helpers; the values and helpers subsystems share are in the core headers below.
 #pragma once
 #include <windows.h>
 
-enum { kResourceTextSize = 100 };
-
-extern HINSTANCE appInstance;
-extern char className[kResourceTextSize];   // string resource 1
-extern char caption[kResourceTextSize];     // string resource 2; the title of every box
-extern HWND mainWnd;
-extern HACCEL accelTable;
-// The program's own folder with its trailing backslash, from GetModuleFileNameA; every file the
-// game writes lies below it. Empty until CheckPathLength has passed.
-extern char appDir[MAX_PATH];
+#include "shell/AppGlobals.h"
+#include "shell/SystemInfo.h"
 
 // The refusal of a desktop of 256 colours or fewer, at start-up and on re-activation.
 extern const char kText256Colours[];
@@ -30,16 +22,10 @@ bool CheckSaveWrite();
 // Platform helpers.
 bool IsAlreadyRunning(const char* mutexName);
 bool ActivateOtherInstance(const char* wndClass, const char* wndCaption);
-unsigned GetDisplayWidth();
-unsigned GetDisplayHeight();
-unsigned GetDisplayBpp();
 void CenterRectOnScreen(RECT& rect);
 bool MoveRect(RECT* rect, int x, int y);
 bool HasMMX();
 void EnableIME(HWND window, bool on);
-bool FileExists(const char* path);
-bool DirExists(const char* path);
-bool CreateDir(const char* path);
 ATOM RegisterWndClass(HINSTANCE instance, WNDPROC proc, const char* name);
 
 // Full path of a file in the program's folder, cut to size; false when it does not fit.

@@ -16,9 +16,6 @@
 
 #include <windows.h>
 
-int appActive = 0;
-unsigned char quitFlag = 0;
-unsigned char stateReloaded = 0;
 
 const char kTextSystemEnded[] = "システムは正常に終了しました。\n";
 

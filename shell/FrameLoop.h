@@ -2,9 +2,7 @@
 // and no movie plays, it runs one frame. Waiting tasks pump this same loop from inside a frame.
 #pragma once
 
-extern int appActive;            // wParam of the last WM_ACTIVATEAPP; frames run while it is not 0
-extern unsigned char quitFlag;   // set once a pump has taken WM_QUIT
-extern unsigned char stateReloaded;  // cleared every frame; set by a load
+#include "shell/FrameFlags.h"
 
 // Runs until WM_QUIT; returns its wParam.
 int MessageLoop();

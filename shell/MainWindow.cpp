@@ -31,7 +31,6 @@
 
 DWORD createTick = 0;
 int modeSwitching = 0;
-int wheelDelta = 0;
 char* commentBuffer = nullptr;
 
 namespace {

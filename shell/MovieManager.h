@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "shell/GameActions.h"
+#include "shell/VolumeTable.h"
+
 struct IGraphBuilder;
 struct IMediaControl;
 struct IVideoWindow;
@@ -17,7 +20,6 @@ enum {
     WM_MOVIE_EVENT = 0x8001,     // the graph's event notification to the main window
     MOVIE_WIDTH = 800,
     MOVIE_HEIGHT = 600,
-    MOVIE_VOLUME_MAX = 127,
     MOVIE_PATH_CHARS = 260,      // UTF-16 characters of a path handed to the graph
 };
 
@@ -26,11 +28,6 @@ enum { MOVIE_RUNNING = 0, MOVIE_STOPPED = 1, MOVIE_PAUSED = 2 };
 
 // What CheckEvent found.
 enum { MOVIE_EVENT_COMPLETE = 1, MOVIE_EVENT_ABORTED = 2, MOVIE_EVENT_NONE = 3 };
-
-// Volume index 0 to 127 -> attenuation in hundredths of a decibel: -10000 (silence) at 0, 0 at
-// 127, floor(2000 * log10(i / 127)) between, except entries 1 (-4209) and 106 (-158). Kept as
-// literals: the rounding of the formula is fragile next to whole numbers.
-extern const int32_t movieVolumeTable[MOVIE_VOLUME_MAX + 1];
 
 class CMovieManager {
 public:
@@ -71,10 +68,7 @@ extern CMovieManager* movieManager;
 CMovieManager* InitMovieManager(const char* title);
 void CleanupMovieManager();
 
-// Plays a movie file in the main window (game mode 9): the sound driver stops, the 2D emulation
-// mode gives up its DirectDraw surfaces, and the script and frames wait until StopMovie. False
-// when it could not start; everything is then restored already.
-bool PlayMovie(const char* path);
+// PlayMovie (shell/GameActions.h) starts a movie; StopMovie ends it.
 // Ends the movie and restores sound and display. False only when the display device could not
 // be rebuilt, which the caller reports as a failed recovery.
 bool StopMovie();

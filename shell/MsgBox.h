@@ -1,6 +1,7 @@
 // Every message box and modal dialog of the game passes through here. Before a display device
 // exists a box is a plain MessageBoxA; afterwards it goes through the device, which keeps it
 // visible over a full-screen picture. The title is always the caption (string resource 2).
+// Every subsystem may include this header; the program implements it.
 #pragma once
 #include <windows.h>
 

@@ -22,6 +22,9 @@ list(APPEND ML_SHELL_CORE_SOURCES
   ${_d}/SettingsCore.cpp
   ${_d}/Log.cpp
   ${_d}/SjisText.cpp
+  ${_d}/GameArchives.cpp
+  ${_d}/FrameFlags.cpp
+  ${_d}/VolumeTable.cpp
 )
 # The task list numbers its tasks with the graphics id pool.
 list(APPEND ML_SHELL_CORE_LIBS ml_graphics_core)
@@ -31,7 +34,9 @@ if(WIN32)
     ${_d}/Settings.cpp
     ${_d}/InputManager.cpp
     ${_d}/FaultGuard.cpp
+    ${_d}/AppGlobals.cpp
+    ${_d}/SystemInfo.cpp
   )
-  list(APPEND ML_SHELL_LIBS winmm user32)
+  list(APPEND ML_SHELL_LIBS winmm user32 gdi32)
 endif()
 unset(_d)

@@ -1,7 +1,7 @@
 #include "sound/DsoundBackend.h"
 
 #include "shell/FaultGuard.h"
-#include "shell/MovieManager.h"
+#include "shell/VolumeTable.h"
 #include "sound/AcmSource.h"
 #include "sound/SoundMixer.h"
 

@@ -7,7 +7,7 @@
 #include "graphics/Screen.h"
 #include "graphics/Sprite.h"
 #include "graphics/Surface.h"
-#include "shell/App.h"
+#include "shell/GameArchives.h"
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/Settings.h"

@@ -1,0 +1,4 @@
+#include "shell/GameArchives.h"
+
+CArcFile* grpArchive = nullptr;
+CArcFile* sndArchive = nullptr;
