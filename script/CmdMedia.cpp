@@ -7,6 +7,7 @@
 #include "shell/GameActions.h"
 #include "shell/AppGlobals.h"
 #include "shell/Log.h"
+#include "shell/PathUtil.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const char kTextBadPage[] = "スクリプト：ファイル名が不正です\n"
 bool moviePlay(const char* name)
 {
     char path[MEDIA_NAME_SIZE];
-    int n = name && scriptNameSafe(name) ? snprintf(path, sizeof path, ".\\Movie\\%s.mpg", name) : -1;
+    int n = name && pathNameSafe(name) ? snprintf(path, sizeof path, ".\\Movie\\%s.mpg", name) : -1;
     if (n < 0 || n >= (int)sizeof path || !PlayMovie(path)) {
         ErrorLog(kTextMovieFailed, name ? name : "");
         return false;
@@ -32,7 +33,7 @@ bool webOpen(int kind, const char* address)
         return false;
     char folder[MAX_PATH] = "";
     if (kind == WEB_LOCAL_PAGE) {
-        if (!scriptNameSafe(address)) {
+        if (!pathNameSafe(address)) {
             ErrorLog(kTextBadPage);
             return false;
         }

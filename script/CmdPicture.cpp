@@ -16,6 +16,7 @@
 #include "shell/Log.h"
 #include "shell/Settings.h"
 #include "shell/TCBList.h"
+#include "shell/PathUtil.h"
 
 #ifdef ML_HAVE_EXTRADATA
 #include "ui/ExtraData.h"
@@ -34,7 +35,7 @@ bool ChSlotValid(int slot) { return slot >= 0 && slot < CHAR_SLOT_COUNT && charb
 // A picture name from the script: fits a slot record and names no path outside the data.
 bool PictureNameValid(const char* name)
 {
-    if (name && strlen(name) < SLOT_NAME_SIZE && scriptNameSafe(name))
+    if (name && strlen(name) < SLOT_NAME_SIZE && pathNameSafe(name))
         return true;
     ErrorLog(kTextBadPicture);
     return false;
@@ -131,7 +132,7 @@ void Trim(char*& s, char*& end)
 // Calls fn (flag, picture) for every line "gflgN,picture[,...]" of the entry.
 template <class Fn> bool ForEachListLine(const char* entry, Fn fn)
 {
-    if (!entry || !scriptNameSafe(entry))
+    if (!entry || !pathNameSafe(entry))
         return false;
     char* text = scriptReadEntry(entry);
     if (!text)
@@ -215,7 +216,7 @@ bool bgSetOption(int slot, int flag)
 
 int SubGrpAnimRegist(const char* name, int loop)
 {
-    if (!name || strlen(name) >= GAMESTATE_NAME_SIZE || !scriptNameSafe(name))
+    if (!name || strlen(name) >= GAMESTATE_NAME_SIZE || !pathNameSafe(name))
         return -1;
     GaniProgress* p = static_cast<GaniProgress*>(calloc(1, sizeof(GaniProgress)));
     if (!p)

@@ -9,6 +9,7 @@
 #include "shell/Settings.h"
 #include "shell/TCBList.h"
 #include "shell/Timer.h"
+#include "shell/PathUtil.h"
 #include "sound/SoundBufferDriver.h"
 #include "sound/SoundBuffers.h"
 #include "sound/SoundVolume.h"
@@ -252,7 +253,7 @@ int bgmLoad(int channel, const char* name)
     if (!sndChannelValid(channel) || !name)
         return 0;
     const char* file = fileNamePart(name);
-    if (strlen(file) >= CMDSND_BGM_NAME_SIZE || !scriptNameSafe(file))
+    if (strlen(file) >= CMDSND_BGM_NAME_SIZE || !pathNameSafe(file))
         return 0;
     bgmbuf_Stop(channel);
     bgmbuf_Load(channel, file);
@@ -349,7 +350,7 @@ int seLoad(int channel, const char* name)
     const char* rest = skipDrive(name);
     size_t len = strlen(rest);
     const char* ext = hasExtension(rest) ? "" : ".wav";
-    if (len + strlen(ext) >= sizeof(path) || !scriptNameSafe(rest))
+    if (len + strlen(ext) >= sizeof(path) || !pathNameSafe(rest))
         return 0;
     memcpy(path, rest, len);
     strcpy(path + len, ext);
@@ -433,7 +434,7 @@ int voicePlay(const char* name)
     voicebuf_SetFadeMode(FADE_NONE);
     if (gameState.skip)
         return 1;
-    if (!name || strlen(name) >= CMDSND_SE_NAME_SIZE || !scriptNameSafe(name))
+    if (!name || strlen(name) >= CMDSND_SE_NAME_SIZE || !pathNameSafe(name))
         return 0;
     KillFade(kVoice);
     if (!voicebuf_Load(name))

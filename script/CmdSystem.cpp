@@ -8,6 +8,7 @@
 #include "shell/Log.h"
 #include "shell/Settings.h"
 #include "shell/TCBList.h"
+#include "shell/PathUtil.h"
 
 #ifdef ML_HAVE_EXTRADATA
 #include "ui/ExtraData.h"
@@ -96,7 +97,7 @@ bool varMakePath(const char* name, char* out, int size)
     if (!name || !out || size <= 0)
         return false;
     size_t n = strlen(name);
-    if (n >= (size_t)size || !scriptNameSafe(name))
+    if (n >= (size_t)size || !pathNameSafe(name))
         return false;
     // Empty parts (doubled or trailing separators) name no file either.
     for (const char* part = name;;) {

@@ -9,6 +9,7 @@
 #include "graphics/Screen.h"
 #include "shell/GameArchives.h"
 #include "shell/GameState.h"
+#include "shell/PathUtil.h"
 #include "ui/ObjWnd.h"
 #include "ui/Popup.h"
 
@@ -53,7 +54,7 @@ void uiOpen(int id, int x, int y)
 
 int uiOpenByName(const char* name, int x, int y)
 {
-    if (!layer5 || !name || !scriptNameSafe(name))
+    if (!layer5 || !name || !pathNameSafe(name))
         return -1;
     std::map<int, CObjWnd*> before = objwndMap;
     int id = objwndCreate(grpArchive, name);
@@ -81,7 +82,7 @@ bool uiClose(int id)
 bool uiAddChild(int id, int partId, int x, int y, const char* picture)
 {
     CObjWnd* root = objwndGet(id);
-    if (!root || !picture || !scriptNameSafe(picture))
+    if (!root || !picture || !pathNameSafe(picture))
         return false;
     WddRecord record = {};
     size_t n = strlen(picture);

@@ -33,7 +33,7 @@ bool IsPlainName(const char* name)
     size_t n = name ? strlen(name) : 0;
     if (n == 0 || n >= YX_NAME_SIZE)
         return false;
-    return strpbrk(name, "\\/:") == nullptr && strstr(name, "..") == nullptr;
+    return pathNameSafe(name) && strpbrk(name, "\\/") == nullptr && strstr(name, "..") == nullptr;
 }
 
 void FreeBlock(void*& p)
@@ -297,7 +297,3 @@ bool scriptStringArg(YxContext* machine, int count, int i, char* dst, int size)
     return true;
 }
 
-bool scriptNameSafe(const char* name)
-{
-    return pathNameSafe(name);
-}

@@ -120,8 +120,5 @@ char* scriptReadEntry(const char* name);
 // String argument i (a0 = 0) of the command under way, copied into dst (size bytes, at least 1).
 // False, dst empty, when the argument is not there or the string does not fit.
 bool scriptStringArg(YxContext* machine, int count, int i, char* dst, int size);
-// A name from a script that may name a file: not empty, relative (no drive, no leading
-// separator) and without a ".." part, so it stays below the folders it is looked up in.
-bool scriptNameSafe(const char* name);
 // Argument i when the instruction carries it, else 0.
 int32_t scriptArg(int count, int i);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "shell/FileDir.h"
+#include "shell/PathUtil.h"
 #include "shell/VFolderPath.h"
 
 CFolderDir::CFolderDir(const char* path) : CVFolder(path)
@@ -16,7 +17,7 @@ CVFile* CFolderDir::OpenFile(const char* fileName, const char* mode)
     if (!fileName || !mode || !m_pszName)
         return nullptr;
     // Names can come from save files: nothing outside the folder, nothing made or truncated.
-    if (mode[0] == 'w' || mode[0] == 'a' || vfpathHasParentRef(fileName))
+    if (mode[0] == 'w' || mode[0] == 'a' || !pathNameSafe(fileName))
         return nullptr;
     char path[VFOLDER_PATH_SIZE];
     int len = (m_pszDir && *m_pszDir) ? MakePath(path, m_pszDir, m_pszName, fileName, (const char*)nullptr)

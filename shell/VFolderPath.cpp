@@ -59,24 +59,6 @@ long vfpathExtensionDot(const char* path, size_t len)
     return dot;
 }
 
-bool vfpathHasParentRef(const char* name)
-{
-    size_t len = strlen(name);
-    size_t start = 0;
-    bool found = false;
-    auto endComponent = [&](size_t end) {
-        if (end - start == 2 && name[start] == '.' && name[start + 1] == '.')
-            found = true;
-        start = end + 1;
-    };
-    forEachSingle(name, len, [&](size_t i, uint8_t c) {
-        if (c == '\\' || c == '/')
-            endComponent(i);
-    });
-    endComponent(len);
-    return found;
-}
-
 FILE* vfpathOpen(const char* path, const char* mode)
 {
 #ifdef _WIN32

@@ -13,7 +13,5 @@ long vfpathLastSeparator(const char* path, size_t len);
 size_t vfpathRunStart(const char* path, size_t sep);
 // Index of the dot that starts the extension of the last component, or -1.
 long vfpathExtensionDot(const char* path, size_t len);
-// True when name holds a ".." component (the folders read nothing outside themselves).
-bool vfpathHasParentRef(const char* name);
 // fopen for a backslash path; other systems get their own separator.
 FILE* vfpathOpen(const char* path, const char* mode);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "shell/FolderList.h"
+#include "shell/PathUtil.h"
 #include "shell/Settings.h"
 #include "shell/VFolderPath.h"
 #include "sound/SoundBGMFadeTask.h"
@@ -38,7 +39,7 @@ bool CSoundBGMBuffer::Load(const char* name)
     if (!m_pFolder || !ResolveName(name, ".bgm", file))
         return false;
     // The driver opens this path itself, so nothing may lead out of the music folder.
-    if (vfpathHasParentRef(file))
+    if (!pathNameSafe(file))
         return false;
     const char* dir = m_pFolder->GetDir();
     const char* folder = m_pFolder->GetName();
