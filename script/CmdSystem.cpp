@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "shell/LittleEndian.h"
 #include "shell/GameState.h"
 #include "shell/Log.h"
 #include "shell/Settings.h"
@@ -132,7 +133,7 @@ bool varReadRaw(const char* path, int16_t* buffer, int count)
     fclose(fp);
     if (ok)
         for (int i = 0; i < count; ++i)
-            buffer[i] = (int16_t)(raw[2 * i] | raw[2 * i + 1] << 8);
+            buffer[i] = (int16_t)leRead16(raw + 2 * i);
     free(raw);
     return ok;
 }
@@ -145,10 +146,8 @@ bool varWriteRaw(const char* path, const int16_t* buffer, int count)
     uint8_t* raw = static_cast<uint8_t*>(malloc(bytes));
     if (!raw)
         return false;
-    for (int i = 0; i < count; ++i) {
-        raw[2 * i] = (uint8_t)buffer[i];
-        raw[2 * i + 1] = (uint8_t)((uint16_t)buffer[i] >> 8);
-    }
+    for (int i = 0; i < count; ++i)
+        leWrite16(raw + 2 * i, (uint16_t)buffer[i]);
     FILE* fp = fopen(path, "wb");
     bool ok = fp && fwrite(raw, 1, bytes, fp) == bytes;
     if (fp && fclose(fp) != 0)

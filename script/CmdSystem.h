@@ -48,7 +48,10 @@ bool varRangeValid(int first, int count);
 // A name that may be used as a path below the current directory; its path into out (size bytes).
 bool varMakePath(const char* name, char* out, int size);
 
+// A raw variable file: count little-endian 16-bit values. Reading puts them into buffer; false,
+// buffer unchanged, when the file cannot be opened, holds fewer than count * 2 bytes or count <= 0.
 bool varReadRaw(const char* path, int16_t* buffer, int count);
+// Writes count values, replacing the file; false when it cannot be written whole or count <= 0.
 bool varWriteRaw(const char* path, const int16_t* buffer, int count);
 
 bool varCopy(int dst, int src, int count);

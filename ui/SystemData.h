@@ -13,12 +13,6 @@ enum {
 
 extern const char kSystemDataFile[];   // "save\system.dat"
 
-// Reads count values into dst; false, dst unchanged, when the file cannot be opened, holds
-// fewer than count * 2 bytes or count <= 0.
-bool rawvarRead(const char* path, int16_t* dst, int count);
-// Writes count values, replacing the file; false when it cannot be written whole or count <= 0.
-bool rawvarWrite(const char* path, const int16_t* src, int count);
-
 // Script variables 6000-7999 written to the file.
 bool sysdataSave(const char* path);
 // The file read into 8000-9999, then each OR-ed into the variable 2000 places lower. False, and

@@ -9,6 +9,7 @@
 #include "graphics/SlotBuffers.h"
 #include "graphics/Sprite.h"
 #include "script/CmdPicture.h"
+#include "script/CmdSystem.h"
 #include "script/YxVm.h"
 #include "shell/ArcFile.h"
 #include "shell/App.h"
@@ -163,7 +164,7 @@ TEST_F(SaveData, SaveThenLoadRestoresTheGame)
     int16_t stored[SYSDATA_COUNT] = {};
     stored[6] = 1;
     CreateDirectoryA("save", nullptr);
-    ASSERT_TRUE(rawvarWrite(kSystemDataFile, stored, SYSDATA_COUNT));
+    ASSERT_TRUE(varWriteRaw(kSystemDataFile, stored, SYSDATA_COUNT));
 
     ASSERT_EQ(1, savedataSave(path, "\\w10>第一章\\l"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Save\\Folder01\\save03.bak"));
@@ -310,12 +311,12 @@ TEST_F(SaveData, FlagsGainedSinceTheSaveSurviveTheLoad)
     int16_t stored[SYSDATA_COUNT] = {};
     stored[3] = 1;                          // from an earlier run, only on disk
     CreateDirectoryA("save", nullptr);
-    ASSERT_TRUE(rawvarWrite(kSystemDataFile, stored, SYSDATA_COUNT));
+    ASSERT_TRUE(varWriteRaw(kSystemDataFile, stored, SYSDATA_COUNT));
 
     ASSERT_EQ(SAVEDATA_LOAD_DONE, savedataLoad(path));
     EXPECT_EQ(1, retires);
     int16_t disk[SYSDATA_COUNT] = {};
-    ASSERT_TRUE(rawvarRead(kSystemDataFile, disk, SYSDATA_COUNT));
+    ASSERT_TRUE(varReadRaw(kSystemDataFile, disk, SYSDATA_COUNT));
     for (int k : { 1, 2, 3 }) {
         EXPECT_EQ(1, yxVar[SYSDATA_FIRST + k]) << k;
         EXPECT_EQ(1, disk[k]) << k;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/CmdSystem.h"
 #include "script/YxVm.h"
 #include "ui/SaveFile.h"
 #include "ui/SystemData.h"
@@ -251,13 +252,13 @@ TEST(SystemData, RawFilesAndTheMerge)
     remove(path);
     int16_t v[3] = { -2, 0x1234, 7 };
     int16_t got[3] = { 9, 9, 9 };
-    EXPECT_FALSE(rawvarRead(path, got, 3));
-    ASSERT_TRUE(rawvarWrite(path, v, 3));
-    EXPECT_FALSE(rawvarRead(path, got, 4));   // 6 bytes hold no four values
+    EXPECT_FALSE(varReadRaw(path, got, 3));
+    ASSERT_TRUE(varWriteRaw(path, v, 3));
+    EXPECT_FALSE(varReadRaw(path, got, 4));   // 6 bytes hold no four values
     EXPECT_EQ(9, got[0]);
-    ASSERT_TRUE(rawvarRead(path, got, 3));
+    ASSERT_TRUE(varReadRaw(path, got, 3));
     EXPECT_EQ(0, memcmp(v, got, sizeof v));
-    EXPECT_FALSE(rawvarWrite(path, v, 0));
+    EXPECT_FALSE(varWriteRaw(path, v, 0));
 
     for (int k = 0; k < SYSDATA_COUNT; ++k) {
         yxVar[SYSDATA_FIRST + k] = 0;
@@ -278,7 +279,7 @@ TEST(SystemData, RawFilesAndTheMerge)
     EXPECT_EQ(1, yxVar[SYSDATA_SCRATCH + 5]);
 
     // A short or missing file merges nothing: the script's own 8000-9999 are no system flags.
-    ASSERT_TRUE(rawvarWrite(path, v, 3));
+    ASSERT_TRUE(varWriteRaw(path, v, 3));
     yxVar[SYSDATA_SCRATCH + 9] = 2;
     EXPECT_FALSE(sysdataMerge(path));
     EXPECT_EQ(0, yxVar[SYSDATA_FIRST + 9]);
