@@ -45,6 +45,7 @@ int mpaInit(const MpaFrameHeader* header)
     if (header->samplingRateIndex < 0 || header->samplingRateIndex > 2) return 0;
     if (!mpaGetOutputFormat(header, &s.format)) return 0;
     s.header = *header;
+    s.paths = mpaChosenPaths();
     mpaSynthReset();
     switch (header->layerCode) {
     case 1:
@@ -108,11 +109,3 @@ void mpaBitsSkip(int n)
     r.bits = 8 - (n & 7);
 }
 
-const char* mpaPathName()
-{
-#if defined(__SSE_MATH__)
-    return "SSE";
-#else
-    return "x87";
-#endif
-}

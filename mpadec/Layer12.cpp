@@ -7,7 +7,7 @@
 static void mpaL12Common()
 {
     MpaDecoder& s = mpaState;
-    s.synth = s.format.channels == 1 ? mpaSynthMono : mpaSynthDual;
+    s.synth = s.format.channels == 1 ? s.paths->synthMono : s.paths->synthDual;
     memset(s.l12Samples, 0, sizeof s.l12Samples);
 }
 
@@ -97,19 +97,62 @@ static void mpaL2ReadScaleFactors(MpaL2Frame& f, int nch)
     }
 }
 
-// Three samples of one class, as integers around zero.
-static void mpaL2ReadTriple(int c, int v[3])
+// One coded sample set of a frame: an entry, or both entries of a subband above the bound.
+struct MpaL2Item {
+    int cls;
+    int slot, slot2;             // positions in a block of 64; slot2 -1 unless shared
+    const float* k;              // the factors of the thirds
+    const float* k2;
+};
+
+// The frame's dispatch list in reading order; returns its length.
+static int mpaL2Dispatch(const MpaL2Frame& f, int nch, int bound, MpaL2Item* items)
+{
+    int n = 0;
+    for (int sb = 0; sb < mpaState.l12Subbands; sb++) {
+        int slot0 = nch == 1 ? sb : 2 * sb;
+        if (sb >= bound) {
+            items[n++] = {f.cls[0][sb], slot0, nch == 2 ? slot0 + 1 : -1, f.factor[0][sb], f.factor[1][sb]};
+            continue;
+        }
+        for (int ch = 0; ch < nch; ch++) items[n++] = {f.cls[ch][sb], slot0 + ch, -1, f.factor[ch][sb], nullptr};
+    }
+    return n;
+}
+
+// Three samples of one class, as integers around zero, from a reader held in locals. The three
+// codes of an ungrouped class come in one read when they fit the reader's 24 bits.
+static inline void mpaL2ReadTriple(MpaBitReader& r, int c, int v[3])
 {
     const int8_t* g;
     switch (c) {
-    case 0: v[0] = v[1] = v[2] = 0; return;
-    case 1: g = mpaTab.group3[mpaBitsGet(5)]; break;
-    case 2: g = mpaTab.group5[mpaBitsGet(7)]; break;
-    case 4: g = mpaTab.group9[mpaBitsGet(10)]; break;
+    case 1:
+        if (r.bits < 5) mpaBitsLoadInto(r);
+        g = mpaTab.group3[mpaBitsGetIn(r, 5)];
+        break;
+    case 2:
+        if (r.bits < 7) mpaBitsLoadInto(r);
+        g = mpaTab.group5[mpaBitsGetIn(r, 7)];
+        break;
+    case 4:
+        if (r.bits < 10) mpaBitsLoadInto(r);
+        g = mpaTab.group9[mpaBitsGetIn(r, 10)];
+        break;
     default: {
         int b = c == 3 ? 3 : c - 1;
         int mid = (1 << (b - 1)) - 1;
-        for (int j = 0; j < 3; j++) v[j] = int(mpaBitsGet(b)) - mid;
+        if (3 * b <= 24) {
+            if (r.bits < 3 * b) mpaBitsLoadInto(r);
+            uint32_t w = mpaBitsGetIn(r, 3 * b), mask = (1u << b) - 1;
+            v[0] = int(w >> (2 * b)) - mid;
+            v[1] = int((w >> b) & mask) - mid;
+            v[2] = int(w & mask) - mid;
+            return;
+        }
+        for (int j = 0; j < 3; j++) {
+            if (r.bits < b) mpaBitsLoadInto(r);
+            v[j] = int(mpaBitsGetIn(r, b)) - mid;
+        }
         return;
     }
     }
@@ -118,20 +161,31 @@ static void mpaL2ReadTriple(int c, int v[3])
 
 static void mpaL2ReadSamples(const MpaL2Frame& f, int nch, int bound)
 {
+    MpaL2Item items[64];
+    int count = mpaL2Dispatch(f, nch, bound, items);
+    MpaBitReader r = mpaState.bits;   // in locals: the stores below cannot touch it
     for (int gr = 0; gr < 12; gr++) {
         int third = gr >> 2;
-        for (int sb = 0; sb < mpaState.l12Subbands; sb++) {
-            int shared = sb >= bound;
-            for (int ch = 0; ch < (shared ? 1 : nch); ch++) {
-                int v[3];
-                mpaL2ReadTriple(f.cls[ch][sb], v);
-                for (int out = ch; out < (shared ? nch : ch + 1); out++) {
-                    float k = f.cls[out][sb] ? f.factor[out][sb][third] : 0.0f;
-                    for (int j = 0; j < 3; j++) *mpaL12Slot(3 * gr + j, sb, out) = float(v[j]) * k;
-                }
+        float* block = mpaState.l12Samples + 64 * 3 * gr;
+        for (int i = 0; i < count; i++) {
+            const MpaL2Item& it = items[i];
+            if (!it.cls) {
+                for (int j = 0; j < 3; j++) block[64 * j + it.slot] = 0.0f;
+                if (it.slot2 >= 0)
+                    for (int j = 0; j < 3; j++) block[64 * j + it.slot2] = 0.0f;
+                continue;
+            }
+            int v[3];
+            mpaL2ReadTriple(r, it.cls, v);
+            float k = it.k[third];
+            for (int j = 0; j < 3; j++) block[64 * j + it.slot] = float(v[j]) * k;
+            if (it.slot2 >= 0) {
+                float k2 = it.k2[third];
+                for (int j = 0; j < 3; j++) block[64 * j + it.slot2] = float(v[j]) * k2;
             }
         }
     }
+    mpaState.bits = r;
 }
 
 uint64_t mpaL2DecodeFrame(const uint8_t* frame, uint8_t* pcm)

@@ -33,7 +33,7 @@ int mpaL3Init()
     s.resFill = 0;
     s.resStart = 0;
     s.l3Slot = 0;
-    s.l3Output = s.format.channels == 1 ? mpaL3OutputMono : mpaL3OutputStereo;
+    s.l3Output = s.format.channels == 1 ? s.paths->l3OutputMono : s.paths->l3OutputStereo;
     memset(s.spectrum, 0, sizeof s.spectrum);
     memset(s.nonzero, 0, sizeof s.nonzero);
     memset(s.hybridOut, 0, sizeof s.hybridOut);
@@ -203,45 +203,55 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
     const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
     int linbits = d.linbits;
     const int refillAt = 11;   // kinds 1 and 2: fewer than 11 bits; kind 3: 10 or fewer
+    MpaBitReader r = mpaState.bits;   // written back at the end of the region
+    int overrun = 0;
     for (int i = from; i < to; i += 2) {
         const uint32_t* level = root;
         uint32_t e;
         for (;;) {
-            if (mpaState.bits.bits < refillAt) mpaBitsLoad();
+            if (r.bits < refillAt) mpaBitsLoadInto(r);
             int w = int(level[0] & 0xFF);
-            e = level[1 + mpaBitsPeekNoFill(w)];
+            e = level[1 + mpaBitsPeekIn(r, w)];
             if (e >> 24) {
-                mpaBitsSkipNoFill(int(e >> 24));
+                r.bits -= int(e >> 24);
                 break;
             }
-            mpaBitsSkipNoFill(w);
+            r.bits -= w;
             level += e;
         }
         int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
         if (linbits && (x == 15 || y == 15)) {
-            if (x == 15) x += int(mpaBitsGetLinbits(linbits));
-            if (x && mpaBitsGet1()) x = -x;
-            if (y == 15) y += int(mpaBitsGetLinbits(linbits));
+            if (x == 15) {
+                if (r.bits < linbits + 2) mpaBitsLoadInto(r);
+                x += int(mpaBitsGetIn(r, linbits));
+            }
+            if (x && mpaBitsGetIn(r, 1)) x = -x;
+            if (y == 15) {
+                if (r.bits < linbits + 2) mpaBitsLoadInto(r);
+                y += int(mpaBitsGetIn(r, linbits));
+            }
             if (y) {
-                mpaBitsFill(1);
-                if (mpaBitsGet1()) y = -y;
+                if (r.bits < 1) mpaBitsLoadInto(r);
+                if (mpaBitsGetIn(r, 1)) y = -y;
             }
         } else {
             // Both sign bits at once (at least two bits are buffered after the code).
             int hasX = x != 0, hasY = y != 0;
-            uint32_t signs = mpaBitsGetNoFill(hasX + hasY);
+            uint32_t signs = mpaBitsGetIn(r, hasX + hasY);
             int negX = int(signs >> hasY) & hasX, negY = int(signs) & hasY;
             x = (x ^ -negX) + negX;
             y = (y ^ -negY) + negY;
         }
         q[i] = x;
         q[i + 1] = y;
-        if (mpaBitsOverrun()) {
+        if (r.pos > r.end) {
             for (int k = i + 2; k < to; k++) q[k] = 0;
-            return 1;
+            overrun = 1;
+            break;
         }
     }
-    return 0;
+    mpaState.bits = r;
+    return overrun;
 }
 
 // Returns the lines up to the last non-zero quadruple.
@@ -250,22 +260,23 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
     static const int8_t ones[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     int quads = lines / 4;
     int last = 0;
+    MpaBitReader r = mpaState.bits;   // written back at the end
     for (int n = 0; n < quads; n++) {
         if (tableB ? bitsLeft < 4 : bitsLeft <= 0) break;
-        mpaBitsFill(10);
+        if (r.bits < 10) mpaBitsLoadInto(r);
         int value;
         if (tableB) {
-            value = int(mpaBitsGetNoFill(4)) ^ 15;
+            value = int(mpaBitsGetIn(r, 4)) ^ 15;
             bitsLeft -= 4;
         } else {
-            const uint8_t* e = mpaTab.count1A[mpaBitsPeekNoFill(6)];
-            mpaBitsSkipNoFill(e[0]);
+            const uint8_t* e = mpaTab.count1A[mpaBitsPeekIn(r, 6)];
+            r.bits -= e[0];
             bitsLeft -= e[0];
             value = e[1];
         }
         // One sign bit for each non-zero value, in order (at least four bits are buffered).
         int count = ones[value];
-        uint32_t signs = mpaBitsGetNoFill(count);
+        uint32_t signs = mpaBitsGetIn(r, count);
         bitsLeft -= count;
         int32_t* out = q + 4 * n;
         for (int k = 0; k < 4; k++) {
@@ -279,8 +290,9 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
             break;
         }
         if (value) last = 4 * n + ((value & 3) ? 4 : 2);
-        if (mpaBitsOverrun()) break;
+        if (r.pos > r.end) break;
     }
+    mpaState.bits = r;
     return last;
 }
 
@@ -335,11 +347,11 @@ void mpaL3DecodeGranule(int16_t* pcm, int gr, int slot, int& bitPos)
         int bound = mpaL3ReadChannel(gr, ch, bitPos);
         s.nonzero[ch][slot] = bound;
         int nz = bound;
-        mpaL3Dequantize(s.quant[ch], s.spectrum[ch][slot], &nz, s.scalefac[gr][ch], &s.side[gr][ch], &s.bandInfo[ch],
+        s.paths->l3Dequantize(s.quant[ch], s.spectrum[ch][slot], &nz, s.scalefac[gr][ch], &s.side[gr][ch], &s.bandInfo[ch],
                         s.mixedLongBands);
         s.nonzero[ch][slot] = nz;
     }
-    if (s.format.channels == 2) mpaL3Stereo(slot, gr);
+    if (s.format.channels == 2) s.paths->l3Stereo(slot, gr);
     s.l3Output(pcm, slot);
 }
 

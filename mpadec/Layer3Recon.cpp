@@ -5,6 +5,8 @@
 #include <math.h>
 #include <string.h>
 
+MPA_PATH_BEGIN
+
 static inline int mpaMin(int a, int b) { return a < b ? a : b; }
 static inline int mpaMax(int a, int b) { return a > b ? a : b; }
 
@@ -359,3 +361,5 @@ void mpaL3OutputStereo(int16_t* pcm, int slot)
         mpaL3SynthDual(mpaState.hybridOut, pcm, ch);
     }
 }
+
+MPA_PATH_END

@@ -57,11 +57,42 @@ enum { MPA_SCF_LONG = 0, MPA_SCF_SHORT = 23, MPA_SCF_COUNT = 23 + 3 * 13 };
 typedef uint64_t (*MpaFrameProc)(const uint8_t* frame, uint8_t* pcm);
 typedef void (*MpaSynthProc)(const float* input, int16_t* pcm, int blocks);
 typedef void (*MpaL3OutputProc)(int16_t* pcm, int slot);
+struct MpaL3BandInfo;
+typedef int (*MpaL3DequantizeProc)(const int32_t* quant, float* spectrum, int* nonzero, const int32_t* scalefac,
+                                   const MpaL3SideInfo* si, MpaL3BandInfo* info, int mixedLongBands);
+typedef void (*MpaL3StereoProc)(int slot, int granuleSideIndex);
+
+// The float arithmetic (synthesis and Layer III reconstruction) is built twice for the game's
+// 32-bit build: for the x87 unit that every processor of the game has, and for SSE, which
+// mpaInit chooses when the processor has it. Elsewhere the build's own arithmetic is the one path.
+struct MpaPaths {
+    const char* name;
+    MpaSynthProc synthMono, synthDual;
+    MpaL3OutputProc l3OutputMono, l3OutputStereo;
+    MpaL3DequantizeProc l3Dequantize;
+    MpaL3StereoProc l3Stereo;
+};
+enum { MPA_PATH_BUILD = 0, MPA_PATH_SSE = 1 };
+extern const MpaPaths mpaPathsBuild;
+extern const MpaPaths mpaPathsSse;   // only where mpaHasPath(MPA_PATH_SSE)
+int mpaHasPath(int path);
+// Makes the next mpaInit choose path when the processor has it (else nothing changes); returns the
+// path chosen before. For the tools, tests and benchmark, which check and time every path.
+int mpaUsePath(int path);
+const char* mpaPathName();
+const MpaPaths* mpaChosenPaths();
+
+// A second build of the float code wraps it in a namespace of its own (see SsePaths.cpp).
+#ifndef MPA_PATH_BEGIN
+#define MPA_PATH_BEGIN
+#define MPA_PATH_END
+#endif
 
 struct MpaDecoder {
     MpaFrameHeader header;
     MpaOutputFormat format;
     MpaFrameProc frameProc;
+    const MpaPaths* paths;
     MpaSynthProc synth;
     MpaBitReader bits;
 
@@ -163,9 +194,10 @@ void mpaTablesInit();
 int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count, int size, int rootWidth);
 
 // ---- bit reader operations --------------------------------------------------------------
-inline void mpaBitsLoad()
+// The refill on any reader: the Huffman loops run on a copy in locals (see Layer3.cpp), so that
+// their stores through the output pointer do not force the reader's fields to be reloaded.
+inline void mpaBitsLoadInto(MpaBitReader& r)
 {
-    MpaBitReader& r = mpaState.bits;
     if (r.pos + 4 <= r.limit) {
         // Whole bytes until more than 24 bits are held, from one big-endian word.
         const uint8_t* p = r.data + r.pos;
@@ -183,6 +215,16 @@ inline void mpaBitsLoad()
         r.bits += 8;
     }
 }
+inline void mpaBitsLoad() { mpaBitsLoadInto(mpaState.bits); }
+inline uint32_t mpaBitsPeekIn(const MpaBitReader& r, int n)
+{
+    return (uint32_t)((uint64_t)r.buf >> (r.bits - n)) & ((1u << n) - 1);
+}
+inline uint32_t mpaBitsGetIn(MpaBitReader& r, int n)
+{
+    r.bits -= n;
+    return (uint32_t)((uint64_t)r.buf >> r.bits) & ((1u << n) - 1);
+}
 inline void mpaBitsInitAt(const uint8_t* data, uint32_t pos, uint32_t limit)
 {
     MpaBitReader& r = mpaState.bits;
@@ -195,17 +237,8 @@ inline int mpaBitsOverrun() { return mpaState.bits.pos > mpaState.bits.end; }
 inline int mpaBitsUsed() { const MpaBitReader& r = mpaState.bits; return int(r.pos - r.start) * 8 - r.bits; }
 inline void mpaBitsFill(int n) { if (mpaState.bits.bits < n) mpaBitsLoad(); }
 inline void mpaBitsFillHuff(int n) { if (mpaState.bits.bits <= n) mpaBitsLoad(); }
-inline uint32_t mpaBitsPeekNoFill(int n)
-{
-    const MpaBitReader& r = mpaState.bits;
-    return (uint32_t)((uint64_t)r.buf >> (r.bits - n)) & ((1u << n) - 1);
-}
-inline uint32_t mpaBitsGetNoFill(int n)
-{
-    MpaBitReader& r = mpaState.bits;
-    r.bits -= n;
-    return (uint32_t)((uint64_t)r.buf >> r.bits) & ((1u << n) - 1);
-}
+inline uint32_t mpaBitsPeekNoFill(int n) { return mpaBitsPeekIn(mpaState.bits, n); }
+inline uint32_t mpaBitsGetNoFill(int n) { return mpaBitsGetIn(mpaState.bits, n); }
 inline uint32_t mpaBitsGet1() { MpaBitReader& r = mpaState.bits; r.bits--; return (r.buf >> r.bits) & 1; }
 inline void mpaBitsSkipNoFill(int n) { mpaState.bits.bits -= n; }
 inline uint32_t mpaBitsGet(int n)
@@ -257,6 +290,3 @@ void mpaImdct12(const float* in, float* out12);
 void mpaL3InvertFrequencies(float* output, int lines);
 void mpaL3OutputMono(int16_t* pcm, int slot);
 void mpaL3OutputStereo(int16_t* pcm, int slot);
-
-// Name of the arithmetic paths the decoder runs on this processor.
-const char* mpaPathName();

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+MPA_PATH_BEGIN
+
 void mpaSynthReset()
 {
     memset(mpaState.ring, 0, sizeof mpaState.ring);
@@ -183,3 +185,5 @@ void mpaL3SynthDual(const float* input, int16_t* pcm, int channel)
 {
     for (int b = 0; b < 18; b++) mpaSynthBlock(input + 32 * b, 1, channel, pcm + 64 * b + channel, 2);
 }
+
+MPA_PATH_END

@@ -28,6 +28,8 @@ echo "== MPEG audio decoder, native release build against mpg123"
 "$native/mpadec_bench" -k "$out/streams" -o "$out/mpadec-native.txt"
 echo "== MPEG audio decoder, the game's build under Wine against the native build"
 wine "$win/mpadec_bench.exe" -c "$out/mpadec-native.txt" "$out"/streams/*.mp[23]
+echo "== the same on the game build's x87 arithmetic (processors without SSE)"
+wine "$win/mpadec_bench.exe" -c "$out/mpadec-native.txt" -p x87 "$out"/streams/*.mp[23]
 echo "== 2D compositor, native release build against pixman"
 "$native/bench_scene_compositor" -o "$out/compositor-native.txt"
 echo "== 2D compositor, the game's build under Wine against pixman's native time"

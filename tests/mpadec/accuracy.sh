@@ -3,11 +3,14 @@
 # encoded here from generated signals with the installed encoders, and on the test writer's
 # streams (Layer I, Layer III intensity stereo and mixed blocks).  Prints RMS, largest
 # difference and PSNR per stream; fails when a stream misses the limited-accuracy class.
-# Usage: accuracy.sh MPADEC MPACOMPARE MPAWRITE   (runs in the current folder)
-# MPADEC is a command and may hold words ("wine-run.sh mpadec.exe" for the game's build).
+# Usage: accuracy.sh MPADEC MPACOMPARE MPAWRITE [PATH...]   (runs in the current folder)
+# MPADEC is a command and may hold words ("wine-run.sh mpadec.exe" for the game's build); with
+# PATHs (mpadec -p: x87, SSE) every stream is decoded and checked on each of them.
 set -u
 read -r -a mpadec <<<"$1"
 compare=$2 write=$3
+shift 3
+paths=("$@")
 for tool in sox lame twolame ffmpeg mpg123; do
   command -v "$tool" >/dev/null || { echo "accuracy: $tool is not installed"; exit 1; }
 done
@@ -35,11 +38,22 @@ sox -m -v 1 music44.wav -v 1 burst.wav clicks44.wav trim 0 3
 
 check() { # name stream class [skip]
   local name=$1 stream=$2 cls=$3 skip=${4:-0}
-  if ! "${mpadec[@]}" -v "$stream" "$name.out.wav" > "$name.info"; then
-    echo "$name: mpadec failed"; failed=1; return
-  fi
   mpg123 -q --no-gapless -e f32 -s "$stream" > "$name.ref.f32" 2>/dev/null
-  "$compare" "$name" "$name.out.wav" "$name.ref.f32" "$cls" "$skip" || failed=1
+  if [ ${#paths[@]} -eq 0 ]; then
+    decode "$name" "$name" "$stream" "$cls" "$skip"
+    return
+  fi
+  local p
+  for p in "${paths[@]}"; do decode "$name-$p" "$name" "$stream" "$cls" "$skip" -p "$p"; done
+  cp "$name-${paths[0]}.info" "$name.info"
+  cp "$name-${paths[0]}.out.wav" "$name.out.wav"
+}
+decode() { # label name stream class skip [mpadec options]
+  local label=$1 name=$2 stream=$3 cls=$4 skip=$5; shift 5
+  if ! "${mpadec[@]}" "$@" -v "$stream" "$label.out.wav" > "$label.info"; then
+    echo "$label: mpadec failed"; failed=1; return
+  fi
+  "$compare" "$label" "$label.out.wav" "$name.ref.f32" "$cls" "$skip" || failed=1
 }
 
 echo "== Layer III (lame)"

@@ -1,6 +1,6 @@
 // mpadec_bench: decoding time of this decoder, measured inside the process, on a set of streams.
 //   native:  mpadec_bench [-k DIR] [-o TIMES] [stream ...]
-//   Windows: mpadec_bench.exe [-c TIMES] stream ...
+//   Windows: mpadec_bench.exe [-c TIMES] [-p x87|SSE] stream ...
 // The native build compares with mpg123 ("mpg123 -q --no-gapless -s STREAM > /dev/null",
 // single-threaded, its start-up measured apart). Without streams it encodes the standard set into
 // DIR (-k; made once and kept) or a temporary folder with sox, lame and twolame: tonal 30 s
@@ -179,6 +179,15 @@ int main(int argc, char** argv)
         if (i + 1 < argc && !strcmp(argv[i], "-k")) keep = argv[++i];
         else if (i + 1 < argc && !strcmp(argv[i], "-o")) timesOut = argv[++i];
         else if (i + 1 < argc && !strcmp(argv[i], "-c")) timesIn = argv[++i];
+        else if (i + 1 < argc && !strcmp(argv[i], "-p")) {
+            ++i;
+            if (!strcmp(argv[i], "SSE") && mpaHasPath(MPA_PATH_SSE)) mpaUsePath(MPA_PATH_SSE);
+            else if (!strcmp(argv[i], mpaPathsBuild.name)) mpaUsePath(MPA_PATH_BUILD);
+            else {
+                fprintf(stderr, "mpadec_bench: no %s arithmetic on this build or processor\n", argv[i]);
+                return 2;
+            }
+        }
         else streams.push_back(argv[i]);
     }
     std::map<std::string, double> native;

@@ -1,8 +1,10 @@
 // mpadec: decodes a file of raw MPEG audio frames (ID3 tags skipped) to a 16-bit PCM WAV file.
 #include "tools/mpadec/MpaFile.h"
+#include "mpadec/MpaState.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <vector>
 
 static bool mpadecReadFile(const char* path, std::vector<uint8_t>& out)
@@ -17,15 +19,42 @@ static bool mpadecReadFile(const char* path, std::vector<uint8_t>& out)
     return ok;
 }
 
+// Chooses the decoder's arithmetic path by name (x87 or SSE); false when this build or
+// processor has no such path.
+static bool mpadecUsePath(const char* name)
+{
+    if (!strcasecmp(name, mpaPathsBuild.name)) {
+        mpaUsePath(MPA_PATH_BUILD);
+        return true;
+    }
+    if (!strcasecmp(name, "SSE") && mpaHasPath(MPA_PATH_SSE)) {
+        mpaUsePath(MPA_PATH_SSE);
+        return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv)
 {
-    bool verbose = argc == 4 && strcmp(argv[1], "-v") == 0;
-    if (verbose) {
+    bool verbose = false;
+    while (argc > 1 && argv[1][0] == '-' && argv[1][1]) {
+        if (!strcmp(argv[1], "-v")) {
+            verbose = true;
+        } else if (!strcmp(argv[1], "-p") && argc > 2) {
+            if (!mpadecUsePath(argv[2])) {
+                fprintf(stderr, "mpadec: no %s arithmetic on this build or processor\n", argv[2]);
+                return 2;
+            }
+            argv++;
+            argc--;
+        } else {
+            break;
+        }
         argv++;
         argc--;
     }
     if (argc != 3) {
-        fprintf(stderr, "usage: mpadec [-v] <input.mp1|mp2|mp3> <output.wav>\n");
+        fprintf(stderr, "usage: mpadec [-v] [-p x87|SSE] <input.mp1|mp2|mp3> <output.wav>\n");
         return 2;
     }
     std::vector<uint8_t> input;
