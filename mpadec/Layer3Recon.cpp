@@ -231,18 +231,22 @@ void mpaL3Antialias(float* x, int boundaries)
 // 36-point IMDCT through an 18-point DCT-IV.
 void mpaImdct36(const float* in, float* out)
 {
-    // Even and odd inputs sum separately: ten independent sums.
-    MpaV4 e0 = {0, 0, 0, 0}, e1 = e0, e2 = e0, e3 = e0, e4 = e0, o0 = e0, o1 = e0, o2 = e0, o3 = e0, o4 = e0;
+    // Even and odd inputs sum separately, each in five independent sums (with the loads they fit
+    // the eight vector registers of the 32-bit build).
+    MpaV4 e0 = {0, 0, 0, 0}, e1 = e0, e2 = e0, e3 = e0, e4 = e0;
     for (int k = 0; k < 18; k += 2) {
         const float* m = mpaTab.dct18[k];
-        const float* n = mpaTab.dct18[k + 1];
         MpaV4 x = {in[k], in[k], in[k], in[k]};
-        MpaV4 y = {in[k + 1], in[k + 1], in[k + 1], in[k + 1]};
         e0 += x * mpaLoad4(m);
         e1 += x * mpaLoad4(m + 4);
         e2 += x * mpaLoad4(m + 8);
         e3 += x * mpaLoad4(m + 12);
         e4 += x * mpaLoad4(m + 16);
+    }
+    MpaV4 o0 = {0, 0, 0, 0}, o1 = o0, o2 = o0, o3 = o0, o4 = o0;
+    for (int k = 1; k < 18; k += 2) {
+        const float* n = mpaTab.dct18[k];
+        MpaV4 y = {in[k], in[k], in[k], in[k]};
         o0 += y * mpaLoad4(n);
         o1 += y * mpaLoad4(n + 4);
         o2 += y * mpaLoad4(n + 8);

@@ -111,27 +111,31 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
 void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
 {
     float up[32], down[32];
-    // Eight independent sums at a time keep the adder busy.
+    // Four independent sums at a time keep the adder busy, and with the loads they fit the eight
+    // vector registers of the 32-bit build without spilling.
     for (int half = 0; half < 32; half += 16) {
-        MpaV4 u0 = {0, 0, 0, 0}, u1 = u0, u2 = u0, u3 = u0, d0 = u0, d1 = u0, d2 = u0, d3 = u0;
+        MpaV4 u0 = {0, 0, 0, 0}, u1 = u0, u2 = u0, u3 = u0;
         for (int k = 0; k < 8; k++) {
             const float* a = ring + 16 + 64 * k + half;
-            const float* b = ring + 17 + 64 * k + half;
             const float* wa = mpaTab.synthUp[k] + half;
-            const float* wb = mpaTab.synthDown[k] + half;
             u0 += mpaLoad4(wa) * mpaLoad4(a);
             u1 += mpaLoad4(wa + 4) * mpaLoad4(a + 4);
             u2 += mpaLoad4(wa + 8) * mpaLoad4(a + 8);
             u3 += mpaLoad4(wa + 12) * mpaLoad4(a + 12);
-            d0 += mpaLoad4(wb) * mpaLoad4(b);
-            d1 += mpaLoad4(wb + 4) * mpaLoad4(b + 4);
-            d2 += mpaLoad4(wb + 8) * mpaLoad4(b + 8);
-            d3 += mpaLoad4(wb + 12) * mpaLoad4(b + 12);
         }
         mpaStore4(up + half, u0);
         mpaStore4(up + half + 4, u1);
         mpaStore4(up + half + 8, u2);
         mpaStore4(up + half + 12, u3);
+        MpaV4 d0 = {0, 0, 0, 0}, d1 = d0, d2 = d0, d3 = d0;
+        for (int k = 0; k < 8; k++) {
+            const float* b = ring + 17 + 64 * k + half;
+            const float* wb = mpaTab.synthDown[k] + half;
+            d0 += mpaLoad4(wb) * mpaLoad4(b);
+            d1 += mpaLoad4(wb + 4) * mpaLoad4(b + 4);
+            d2 += mpaLoad4(wb + 8) * mpaLoad4(b + 8);
+            d3 += mpaLoad4(wb + 12) * mpaLoad4(b + 12);
+        }
         mpaStore4(down + half, d0);
         mpaStore4(down + half + 4, d1);
         mpaStore4(down + half + 8, d2);

@@ -128,6 +128,27 @@ struct Scene {
 
 // The game's way: each layer's surface cleared and recomposed from its sprites inside the area
 // to redraw, then every layer blended onto the page where the frame's dirty area meets it.
+// The steps of ComposeGame one kind at a time (step: 0 the layers' clears, 1 the copies of opaque
+// pictures, 2 the clears again with the sprites' alpha composition onto the cleared layers, 3 the
+// layers onto the page).
+void ComposeStep(Scene& s, int step)
+{
+    static const RECT whole = rect_Make(0, 0, kW, kH);
+    for (int l = 0; l < 5; ++l) {
+        if ((step == 0 || step == 2) && !s.sprites[l].empty())
+            pix_Fill(s.layers[l].buf, whole, 0);
+        for (const Sprite& sp : s.sprites[l]) {
+            if ((step == 1 && !sp.alpha) || (step == 2 && sp.alpha)) {
+                RECT cell = rect_Make(0, 0, sp.image->buf.width, sp.image->buf.height);
+                comp_DrawImage(s.layers[l].buf, sp.image->buf, cell, sp.x, sp.y, cell.right, cell.bottom, &whole, 1,
+                               sp.alpha);
+            }
+        }
+        if (step == 3)
+            comp_LayerOntoPage(s.page.buf, s.layers[l].buf, &whole, 1, &whole, 1, true);
+    }
+}
+
 void ComposeGame(Scene& s)
 {
     static const RECT whole = rect_Make(0, 0, kW, kH);
@@ -209,7 +230,16 @@ int main(int argc, char** argv)
         printf("blend path %s: game %.3f ms\n", pix_PathName(), t * 1e3);
     }
     pix_UsePath(chosen);
-    printf("blend path chosen: %s\n", pix_PathName());
+    printf("blend path chosen: %s; by step:", pix_PathName());
+    static const char* const steps[4] = {"clears", "copies", "clears and sprite blends", "layer blends"};
+    for (int step = 0; step < 4; ++step) {
+        double t = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            double g = TimeRound([&] { ComposeStep(game, step); }, frames);
+            if (g < t) t = g;
+        }
+        printf(" %s %.3f ms%s", steps[step], t * 1e3, step < 3 ? "," : "\n");
+    }
     double tGame = 1e30, tPixman = 1e30;
 #ifdef ML_BENCH_PIXMAN
     Scene ref;
