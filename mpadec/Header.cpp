@@ -54,11 +54,11 @@ int mpaInit(const MpaFrameHeader* header)
         break;
     case 2:
         if (!mpaL2Init()) return 0;
-        s.frameProc = mpaL2DecodeFrame;
+        s.frameProc = s.paths->l2Frame;
         break;
     case 3:
         if (!mpaL1Init()) return 0;
-        s.frameProc = mpaL1DecodeFrame;
+        s.frameProc = s.paths->l1Frame;
         break;
     default:
         return 0;

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+MPA_PATH_BEGIN
+
 static void mpaL12Common()
 {
     MpaDecoder& s = mpaState;
@@ -278,3 +280,5 @@ uint64_t mpaL1DecodeFrame(const uint8_t* frame, uint8_t* pcm)
     s.synth(s.l12Samples, reinterpret_cast<int16_t*>(pcm), 12);
     return uint64_t(uint32_t(consumed)) | (uint64_t(uint32_t(s.format.pcmBytesPerFrame)) << 32);
 }
+
+MPA_PATH_END

@@ -2,7 +2,6 @@
 // stereo, alias reduction, the hybrid filter bank, frequency inversion and synthesis.
 #include "mpadec/MpaState.h"
 
-#include <math.h>
 #include <string.h>
 
 MPA_PATH_BEGIN
@@ -10,11 +9,26 @@ MPA_PATH_BEGIN
 static inline int mpaMin(int a, int b) { return a < b ? a : b; }
 static inline int mpaMax(int a, int b) { return a > b ? a : b; }
 
+// a^(1/3) for the quantised magnitudes from 32 up (at most 8206) without a library call: the
+// exponent's third gives a reciprocal cube root a few per cent off, two Newton steps take it to
+// about 1e-5, and one step on the root itself to the float rounding (as close as the library's).
+static inline float mpaCbrt(float a)
+{
+    uint32_t bits;
+    memcpy(&bits, &a, 4);
+    bits = 0x54A2FA8Cu - bits / 3;
+    float r;
+    memcpy(&r, &bits, 4);
+    for (int k = 0; k < 2; k++) r = r * (4.0f - a * r * r * r) * (1.0f / 3.0f);
+    float y = a * r * r;
+    return y + (a - y * y * y) * (r * r) * (1.0f / 3.0f);
+}
+
 static inline float mpaPow43(int32_t v)
 {
     if (uint32_t(v + 32) < 64u) return mpaTab.pow43[v + 32];
     float a = float(v < 0 ? -v : v);
-    return float(v) * cbrtf(a);
+    return float(v) * mpaCbrt(a);
 }
 
 int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf, const MpaL3SideInfo* si,

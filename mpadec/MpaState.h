@@ -62,11 +62,12 @@ typedef int (*MpaL3DequantizeProc)(const int32_t* quant, float* spectrum, int* n
                                    const MpaL3SideInfo* si, MpaL3BandInfo* info, int mixedLongBands);
 typedef void (*MpaL3StereoProc)(int slot, int granuleSideIndex);
 
-// The float arithmetic (synthesis and Layer III reconstruction) is built twice for the game's
+// The float arithmetic (Layers I and II, synthesis and Layer III reconstruction) is built twice for the game's
 // 32-bit build: for the x87 unit that every processor of the game has, and for SSE, which
 // mpaInit chooses when the processor has it. Elsewhere the build's own arithmetic is the one path.
 struct MpaPaths {
     const char* name;
+    MpaFrameProc l1Frame, l2Frame;   // Layers I and II scale their samples as they read them
     MpaSynthProc synthMono, synthDual;
     MpaL3OutputProc l3OutputMono, l3OutputStereo;
     MpaL3DequantizeProc l3Dequantize;
@@ -76,6 +77,7 @@ enum { MPA_PATH_BUILD = 0, MPA_PATH_SSE = 1 };
 extern const MpaPaths mpaPathsBuild;
 extern const MpaPaths mpaPathsSse;   // only where mpaHasPath(MPA_PATH_SSE)
 int mpaHasPath(int path);
+const MpaPaths* mpaPathsOf(int path);   // null when the processor or build has no such path
 // Makes the next mpaInit choose path when the processor has it (else nothing changes); returns the
 // path chosen before. For the tools, tests and benchmark, which check and time every path.
 int mpaUsePath(int path);

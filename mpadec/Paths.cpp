@@ -9,7 +9,7 @@ const MpaPaths mpaPathsBuild = {
 #else
     "build",
 #endif
-    mpaSynthMono, mpaSynthDual, mpaL3OutputMono, mpaL3OutputStereo, mpaL3Dequantize, mpaL3Stereo,
+    mpaL1DecodeFrame, mpaL2DecodeFrame, mpaSynthMono, mpaSynthDual, mpaL3OutputMono, mpaL3OutputStereo, mpaL3Dequantize, mpaL3Stereo,
 };
 
 namespace {
@@ -36,13 +36,19 @@ int mpaUsePath(int path)
     return previous;
 }
 
-const MpaPaths* mpaChosenPaths()
+const MpaPaths* mpaPathsOf(int path)
 {
-    int path = g_forced >= 0 ? g_forced : mpaHasPath(MPA_PATH_SSE) ? MPA_PATH_SSE : MPA_PATH_BUILD;
+    if (!mpaHasPath(path)) return nullptr;
 #if defined(__i386__) && !defined(__SSE_MATH__)
     if (path == MPA_PATH_SSE) return &mpaPathsSse;
 #endif
     return &mpaPathsBuild;
+}
+
+const MpaPaths* mpaChosenPaths()
+{
+    int path = g_forced >= 0 ? g_forced : mpaHasPath(MPA_PATH_SSE) ? MPA_PATH_SSE : MPA_PATH_BUILD;
+    return mpaPathsOf(path);
 }
 
 const char* mpaPathName() { return mpaChosenPaths()->name; }

@@ -15,12 +15,13 @@
 #define MPA_PATH_BEGIN namespace mpaSse {
 #define MPA_PATH_END }
 
+#include "mpadec/Layer12.cpp"
 #include "mpadec/Synth.cpp"
 #include "mpadec/Layer3Recon.cpp"
 
 const MpaPaths mpaPathsSse = {
     "SSE",
-    mpaSse::mpaSynthMono, mpaSse::mpaSynthDual, mpaSse::mpaL3OutputMono, mpaSse::mpaL3OutputStereo,
+    mpaSse::mpaL1DecodeFrame, mpaSse::mpaL2DecodeFrame, mpaSse::mpaSynthMono, mpaSse::mpaSynthDual, mpaSse::mpaL3OutputMono, mpaSse::mpaL3OutputStereo,
     mpaSse::mpaL3Dequantize, mpaSse::mpaL3Stereo,
 };
 

@@ -193,6 +193,47 @@ TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
     EXPECT_EQ(y[27], x[27]);
 }
 
+// Dequantisation of every magnitude a stream can code (15 + 8191 with linbits) on every arithmetic
+// path: the table below 32, the inline cube root above, each as close as float rounding allows.
+TEST(MpaDequantize, PowerOfEveryMagnitudeOnEveryPath)
+{
+    MpaFrameHeader h = {};
+    h.id = 1;
+    h.layerCode = 1;
+    h.protectionBit = 1;
+    h.bitrateIndex = 9;
+    h.bitrate = 128;
+    h.sampleRate = 44100;
+    ASSERT_EQ(1, mpaInit(&h));
+    std::vector<const MpaPaths*> paths = {&mpaPathsBuild};
+    if (mpaHasPath(MPA_PATH_SSE)) paths.push_back(mpaPathsOf(MPA_PATH_SSE));
+    MpaL3SideInfo si = {};
+    si.globalGain = 210;   // gain factor 32768, scale factors 1
+    int32_t sf[MPA_SCF_COUNT] = {};
+    const int kTop = 15 + 8191;
+    for (const MpaPaths* p : paths) {
+        SCOPED_TRACE(p->name);
+        double worst = 0;
+        for (int first = -kTop; first <= kTop; first += MPA_L3_LINES) {
+            int32_t q[MPA_L3_LINES];
+            float xr[MPA_L3_LINES];
+            for (int i = 0; i < MPA_L3_LINES; i++) q[i] = first + i <= kTop ? first + i : 0;
+            int nonzero = MPA_L3_LINES;
+            p->l3Dequantize(q, xr, &nonzero, sf, &si, &mpaState.bandInfo[0], 8);
+            for (int i = 0; i < MPA_L3_LINES; i++) {
+                double v = q[i], want = 32768.0 * v * cbrt(fabs(v));
+                if (v == 0) {
+                    ASSERT_EQ(0.0f, xr[i]);
+                    continue;
+                }
+                double err = fabs(xr[i] - want) / fabs(want);
+                worst = err > worst ? err : worst;
+            }
+        }
+        EXPECT_LT(worst, 2.5e-7);   // about two float roundings
+    }
+}
+
 // ---- Huffman --------------------------------------------------------------------------------
 TEST(MpaHuffman, EveryCodeOfEveryTableDecodes)
 {

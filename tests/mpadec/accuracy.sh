@@ -33,6 +33,7 @@ signal sweep22 22050 2 3 sine 20-9000 vol -20dB
 signal sweep24 24000 2 3 sine 20-9500 vol -20dB
 signal sweep16 16000 1 3 sine 20-7000 vol -20dB
 signal music44 44100 2 3 sine 220 sine 1500 remix 1,2 2 vol -12dB   # correlated channels
+signal loud44 44100 2 2 sine 60-3000 square 440 vol -4dB   # near full scale: large quantised values
 sox -n -r 44100 -c 2 -b 16 burst.wav synth 0.04 noise vol -14dB pad 0 0.3 repeat 7
 sox -m -v 1 music44.wav -v 1 burst.wav clicks44.wav trim 0 3
 
@@ -62,6 +63,7 @@ lame --quiet -t -b 160 -m f music44.wav l3-joint-ms.mp3;            check l3-joi
 lame --quiet -t -b 64 -m m sweep44m.wav l3-mono.mp3;                check l3-mono l3-mono.mp3 limited
 lame --quiet -t -b 192 -m d music44.wav l3-dual.mp3;                check l3-dual l3-dual.mp3 limited
 lame --quiet -t -b 128 -m s clicks44.wav l3-short-blocks.mp3;       check l3-short-blocks l3-short-blocks.mp3 limited
+lame --quiet -t -b 320 -m s loud44.wav l3-loud.mp3;                 check l3-loud l3-loud.mp3 limited
 lame --quiet -t -b 112 -m j -p sweep48.wav l3-crc48.mp3;            check l3-crc48 l3-crc48.mp3 limited
 lame --quiet -t -b 96 -m j sweep32.wav l3-32k.mp3;                  check l3-32k l3-32k.mp3 limited
 lame --quiet -t -b 64 -m j --lowpass 9 sweep22.wav l3-mpeg2-22k.mp3; check l3-mpeg2-22k l3-mpeg2-22k.mp3 limited
