@@ -257,7 +257,6 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 // Returns the lines up to the last non-zero quadruple.
 int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
 {
-    static const int8_t ones[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     int quads = lines / 4;
     int last = 0;
     MpaBitReader r = mpaState.bits;   // written back at the end
@@ -275,15 +274,11 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
             value = e[1];
         }
         // One sign bit for each non-zero value, in order (at least four bits are buffered).
-        int count = ones[value];
-        uint32_t signs = mpaBitsGetIn(r, count);
+        int count = mpaTab.count1Ones[value];
+        const int8_t* quad = mpaTab.count1Quad[value][mpaBitsGetIn(r, count)];
         bitsLeft -= count;
         int32_t* out = q + 4 * n;
-        for (int k = 0; k < 4; k++) {
-            int on = (value >> (3 - k)) & 1;
-            count -= on;
-            out[k] = on - 2 * (int(signs >> count) & on);
-        }
+        for (int k = 0; k < 4; k++) out[k] = quad[k];
         if (bitsLeft < 0) {
             // The quadruple ran past the part: it is not part of the spectrum.
             out[0] = out[1] = out[2] = out[3] = 0;

@@ -189,6 +189,10 @@ struct MpaDerived {
     uint32_t huffLookup[MPA_HUFF_POOL];
     int huffStart[34];           // root level of each table in huffLookup
     uint8_t count1A[64][2];      // {length, value}
+    // A quadruple vwxy with its sign bits (one per non-zero value, v's first, as read) as the four
+    // values: count1Quad[vwxy][signs]; count1Ones[vwxy] sign bits follow the code.
+    int8_t count1Quad[16][16][4];
+    uint8_t count1Ones[16];
     int ready;
 };
 extern MpaDerived mpaTab;

@@ -105,41 +105,35 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
     mpaDct32Core(x, out, out2);
 }
 
+// Sixteen window sums: out[i] = sum over k of taps[32k + i] * ring[64k + i]. Four independent
+// sums keep the adder busy, and with the loads they fit the eight vector registers of the 32-bit
+// build without spilling.
+static inline void mpaWindowSums(const float* ring, const float* taps, float* out)
+{
+    MpaV4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    for (int k = 0; k < 8; k++) {
+        const float* a = ring + 64 * k;
+        const float* w = taps + 32 * k;
+        s0 += mpaLoad4(w) * mpaLoad4(a);
+        s1 += mpaLoad4(w + 4) * mpaLoad4(a + 4);
+        s2 += mpaLoad4(w + 8) * mpaLoad4(a + 8);
+        s3 += mpaLoad4(w + 12) * mpaLoad4(a + 12);
+    }
+    mpaStore4(out, s0);
+    mpaStore4(out + 4, s1);
+    mpaStore4(out + 8, s2);
+    mpaStore4(out + 12, s3);
+}
+
 // `ring` points at the current offset of a doubled ring.  Output j takes the ring values at
 // 16 + j + 64k (ascending) and 48 - j + 64k (descending); the descending taps are summed in
 // reverse order so that every loop runs forward over contiguous values.
 void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
 {
     float up[32], down[32];
-    // Four independent sums at a time keep the adder busy, and with the loads they fit the eight
-    // vector registers of the 32-bit build without spilling.
     for (int half = 0; half < 32; half += 16) {
-        MpaV4 u0 = {0, 0, 0, 0}, u1 = u0, u2 = u0, u3 = u0;
-        for (int k = 0; k < 8; k++) {
-            const float* a = ring + 16 + 64 * k + half;
-            const float* wa = mpaTab.synthUp[k] + half;
-            u0 += mpaLoad4(wa) * mpaLoad4(a);
-            u1 += mpaLoad4(wa + 4) * mpaLoad4(a + 4);
-            u2 += mpaLoad4(wa + 8) * mpaLoad4(a + 8);
-            u3 += mpaLoad4(wa + 12) * mpaLoad4(a + 12);
-        }
-        mpaStore4(up + half, u0);
-        mpaStore4(up + half + 4, u1);
-        mpaStore4(up + half + 8, u2);
-        mpaStore4(up + half + 12, u3);
-        MpaV4 d0 = {0, 0, 0, 0}, d1 = d0, d2 = d0, d3 = d0;
-        for (int k = 0; k < 8; k++) {
-            const float* b = ring + 17 + 64 * k + half;
-            const float* wb = mpaTab.synthDown[k] + half;
-            d0 += mpaLoad4(wb) * mpaLoad4(b);
-            d1 += mpaLoad4(wb + 4) * mpaLoad4(b + 4);
-            d2 += mpaLoad4(wb + 8) * mpaLoad4(b + 8);
-            d3 += mpaLoad4(wb + 12) * mpaLoad4(b + 12);
-        }
-        mpaStore4(down + half, d0);
-        mpaStore4(down + half + 4, d1);
-        mpaStore4(down + half + 8, d2);
-        mpaStore4(down + half + 12, d3);
+        mpaWindowSums(ring + 16 + half, mpaTab.synthUp[0] + half, up + half);
+        mpaWindowSums(ring + 17 + half, mpaTab.synthDown[0] + half, down + half);
     }
     // Sum, clip and truncate four outputs at a time.
     const MpaV4 top = {32767.0f, 32767.0f, 32767.0f, 32767.0f};

@@ -535,6 +535,19 @@ static void mpaInitHuffTables()
             mpaTab.count1A[first + e][1] = uint8_t(v);
         }
     }
+    for (int v = 0; v < 16; v++) {
+        int ones = 0;
+        for (int k = 0; k < 4; k++) ones += (v >> k) & 1;
+        mpaTab.count1Ones[v] = uint8_t(ones);
+        for (int signs = 0; signs < 16; signs++) {
+            int left = ones;
+            for (int k = 0; k < 4; k++) {
+                int on = (v >> (3 - k)) & 1;
+                left -= on;
+                mpaTab.count1Quad[v][signs][k] = int8_t(on - 2 * ((signs >> left) & on));
+            }
+        }
+    }
 }
 
 void mpaTablesInit()
