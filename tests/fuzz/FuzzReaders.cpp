@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -578,11 +579,43 @@ void mutate(Bytes* b, Rng* rng)
 const char* gCurrentName = "";
 const Bytes* gCurrent = nullptr;
 
+std::string inputPath(const char* reader)
+{
+    return std::string("fuzz-") + reader + ".bin";
+}
+
+// Each input is written to the reader's file before it runs, so that a finding that ends the
+// process without calling back (an undefined operation) still leaves it; a clean run removes it.
+class InputRecord {
+public:
+    explicit InputRecord(const char* reader)
+        : m_path(inputPath(reader)), m_fd(open(m_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644)) {}
+    void Keep(const Bytes& input)
+    {
+        if (m_fd >= 0 && (pwrite(m_fd, input.data(), input.size(), 0) != (ssize_t)input.size() ||
+                          ftruncate(m_fd, (off_t)input.size()) != 0)) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    void Remove()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+        unlink(m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+    int m_fd;
+};
+
 void saveCurrent()
 {
     if (!gCurrent)
         return;
-    std::string path = std::string("fuzz-") + gCurrentName + ".bin";
+    std::string path = inputPath(gCurrentName);
     FILE* f = fopen(path.c_str(), "wb");
     if (f) {
         fwrite(gCurrent->data(), 1, gCurrent->size(), f);
@@ -612,10 +645,12 @@ bool runReader(const Reader& r, double seconds, uint64_t seed)
     gCurrentName = r.name;
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     long runs = 0;
+    InputRecord record(r.name);
     do {
         Bytes input = seeds[rng.Below(seeds.size())];
         if (runs > 0)
             mutate(&input, &rng);   // the first run is a seed as it is
+        record.Keep(input);
         gCurrent = &input;
         CAllocWatch watch;
         alarm(kHangSeconds);
@@ -629,6 +664,7 @@ bool runReader(const Reader& r, double seconds, uint64_t seed)
         gCurrent = nullptr;
         ++runs;
     } while (std::chrono::steady_clock::now() < until);
+    record.Remove();
     printf("%-12s %8ld inputs\n", r.name, runs);
     return true;
 }
