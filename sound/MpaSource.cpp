@@ -147,6 +147,8 @@ int ReleaseInner(SoundSource* inner)
     return rc;
 }
 
+// Only a C++ exception lands here; a processor fault in the decoder is caught by the sound
+// driver's fault guard around the whole read (the block or effect then keeps what it got).
 uint64_t DecodeOne(const uint8_t* frame, void* pcm, bool* fault)
 {
     try {
