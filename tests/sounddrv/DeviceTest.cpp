@@ -802,7 +802,7 @@ TEST_F(DriverTest, FaultInASoundsCodecIsCaughtAndSoundGoesOn)
         SCOPED_TRACE(c.mode);
         ASSERT_TRUE(Select(c.mode));
         DeleteFileA("REPORT.log");
-        // The start fills the ring; the refills after it fault, pass after pass.
+        // The first conversions fill the ring; every later one faults, pass after pass.
         fcFaultAfter(8);
         ASSERT_EQ(sndStreamPlay(0, "fault.wav", 1, 0), 1);
         EXPECT_TRUE(WaitForFaults(2, 4000)) << fcFaults();
