@@ -19,7 +19,7 @@
 #include "script/CmdMessage.h"
 #include "script/CmdTable.h"
 #include "scriptdrv/DriverFixture.h"
-#include "scriptdrv/ScreenWindow.h"
+#include "scriptdrv/ScriptScreen.h"
 #include "shell/GameState.h"
 #include "shell/InputManager.h"
 #include "shell/Settings.h"
@@ -85,17 +85,7 @@ protected:
         _mkdir("Data");
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(WriteBytes(std::string("Data/") + kSheets[i], MakeSheet(i, 29, Solid)));
-        wnd = CreateScreenWindow(kClass, "message task", kW, kH);
-        ASSERT_NE(nullptr, wnd);
-        device = new CDirectDraw;
-        displayDevice = device;
-        device->SetSize(kW, kH, 32);
-        ASSERT_TRUE(device->Init(wnd, GetModuleHandleA(nullptr), nullptr));
-        ASSERT_TRUE(device->InitWindowed());
-        surfaceManager = new CSurfaceManager(0);
-        ASSERT_TRUE(InitLayerStructure());
-        ASSERT_EQ(1, bgbuf_Create());
-        ASSERT_EQ(1, charbuf_Create());
+        ASSERT_NO_FATAL_FAILURE(OpenScriptScreen(wnd, device, kClass, "message task", kW, kH, 1));
         ASSERT_TRUE(msgFont.Load(nullptr, kSheets[0], kSheets[1], kSheets[2], 29, 29));
         ASSERT_TRUE(msgTextBox.SetFontLayer(&msgFont, layer4));
         ASSERT_TRUE(msgTextBox.SetArea(80, 493, 720, 594, 24, 24));
@@ -116,15 +106,7 @@ protected:
         }
         delete inputManager;
         inputManager = nullptr;
-        bgbuf_Cleanup();
-        charbuf_Cleanup();
-        CleanupLayerStructure();
-        delete surfaceManager;
-        surfaceManager = nullptr;
-        delete device;
-        device = displayDevice = nullptr;
-        DestroyScreenWindow(wnd, kClass);
-        wnd = nullptr;
+        CloseScriptScreen(wnd, device, kClass);
         timerSetClock(nullptr);
         scriptOpcodeTable = scriptCoreCommands;
     }

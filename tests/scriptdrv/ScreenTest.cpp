@@ -27,7 +27,7 @@
 #include "script/CmdSystem.h"
 #include "script/CmdTable.h"
 #include "scriptdrv/DriverFixture.h"
-#include "scriptdrv/ScreenWindow.h"
+#include "scriptdrv/ScriptScreen.h"
 #include "shell/GameState.h"
 #include "shell/Settings.h"
 #include "shell/TCBList.h"
@@ -106,23 +106,7 @@ protected:
         tcbList.Clear();
         FakeClock::now = 1000;
         timerSetClock(FakeClock::Read);
-        wnd = CreateScreenWindow(kClass, "script screen", kW, kH);
-        ASSERT_NE(nullptr, wnd);
-        if (Mode() == 0) {
-            CDirect3D* d3d = new CDirect3D;
-            d3d->m_dwPresentFlags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-            device = d3d;
-        } else {
-            device = new CDirectDraw;
-        }
-        displayDevice = device;
-        device->SetSize(kW, kH, 32);
-        ASSERT_TRUE(device->Init(wnd, GetModuleHandleA(nullptr), nullptr));
-        ASSERT_TRUE(device->InitWindowed());
-        surfaceManager = new CSurfaceManager(1 - Mode());
-        ASSERT_TRUE(InitLayerStructure());
-        ASSERT_EQ(1, bgbuf_Create());
-        ASSERT_EQ(1, charbuf_Create());
+        ASSERT_NO_FATAL_FAILURE(OpenScriptScreen(wnd, device, kClass, "script screen", kW, kH, Mode()));
         scriptInstallGame();
     }
 
@@ -131,15 +115,7 @@ protected:
         scriptDriver.Reset();
         tcbList.Clear();
         particleCleanup();
-        bgbuf_Cleanup();
-        charbuf_Cleanup();
-        CleanupLayerStructure();
-        delete surfaceManager;
-        surfaceManager = nullptr;
-        delete device;
-        device = displayDevice = nullptr;
-        DestroyScreenWindow(wnd, kClass);
-        wnd = nullptr;
+        CloseScriptScreen(wnd, device, kClass);
         timerSetClock(nullptr);
         scriptOpcodeTable = scriptCoreCommands;
     }
