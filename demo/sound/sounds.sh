@@ -5,6 +5,8 @@
 #   OUT/bgm/title.bgm  Ogg Vorbis in a WAVE file (oggenc, oggwav), the title's music
 #   OUT/bgm/room.bgm   MPEG audio Layer III in a WAVE file (ffmpeg), the room's music
 #   OUT/bgm/snow.bgm   Ogg Vorbis in a WAVE file, the snow scene's music
+# The music loops until the script fades or stops it: each file carries its loop, the whole
+# melody, in a "cue " chunk (scenetool cue).
 #   OUT/snd/knock.wav  PCM WAVE (sox), a knock on the door
 #   OUT/snd/thunder.wav  PCM WAVE with scrambled samples and its "xhdr" chunk (scenetool xhdr)
 #   OUT/snd/bell.mp3   MPEG audio Layer III (lame), a bell
@@ -38,16 +40,25 @@ melody() { # OUT.wav NOTES...
 }
 
 melody "$tmp/title.wav" C4:0.4 E4:0.4 G4:0.4 C5:0.8 B4:0.4 G4:0.4 E4:0.8 F4:0.4 A4:0.4 G4:1.2
+# The loop of a music file: from its first frame to the melody's last (SOURCE.wav's length).
+loop() { # SOURCE.wav MUSIC
+  "$tools/scenetool" cue 0 "$(soxi -s "$1")" "$2" "$2.looped"
+  mv "$2.looped" "$2"
+}
+
 oggenc -Q -q 2 -o "$tmp/title.ogg" "$tmp/title.wav"
 "$tools/oggwav" "$tmp/title.ogg" "$out/bgm/title.bgm"
+loop "$tmp/title.wav" "$out/bgm/title.bgm"
 
 melody "$tmp/room.wav" A3:0.3 C4:0.3 E4:0.6 D4:0.3 C4:0.3 A3:0.6 E4:0.3 G4:0.3 A4:0.9 G4:0.3 E4:0.9
 # Music plays from WAVE files only: MPEG audio goes in one, decoded through the system's codec.
 ffmpeg -loglevel error -y -i "$tmp/room.wav" -c:a libmp3lame -b:a 128k -f wav "$out/bgm/room.bgm"
+loop "$tmp/room.wav" "$out/bgm/room.bgm"
 
 melody "$tmp/snow.wav" E5:0.5 D5:0.5 B4:1.0 A4:0.5 B4:0.5 D5:1.0 E5:0.5 G5:0.5 E5:1.5
 oggenc -Q -q 2 -o "$tmp/snow.ogg" "$tmp/snow.wav"
 "$tools/oggwav" -t 6751 "$tmp/snow.ogg" "$out/bgm/snow.bgm"
+loop "$tmp/snow.wav" "$out/bgm/snow.bgm"
 
 sox -n "${pcm[@]}" "$out/snd/knock.wav" synth 0.08 brownnoise lowpass 400 pad 0 0.12 repeat 2 norm -1
 sox -n "${pcm[@]}" "$tmp/thunder.wav" synth 1.6 brownnoise lowpass 250 fade q 0.05 1.6 1.2 norm -1

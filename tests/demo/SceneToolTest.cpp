@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "graphics/AnimFrames.h"
 #include "graphics/CddFile.h"
 #include "sound/Descrambler.h"
@@ -164,6 +166,63 @@ TEST(SceneTool, ScrambledWaveDescramblesToItsSamples)
     memcpy(noData.data() + 36, "junk", 4);
     EXPECT_FALSE(scenetextScrambleWave(noData, 1, &out, &error));
     EXPECT_FALSE(scenetextScrambleWave({'R', 'I', 'F', 'F'}, 1, &out, &error));
+}
+
+TEST(SceneTool, LoopedWaveReadsItsLoopBackBeforeUntouchedSamples)
+{
+    std::vector<uint8_t> samples(400, 0x5A);
+    std::vector<uint8_t> plain = PcmWave(1, 2, 44100, samples);
+    // A file that has a loop already, after its data: the new loop replaces it.
+    std::vector<uint8_t> looped;
+    std::string error;
+    ASSERT_TRUE(scenetextLoopWave(plain, 1, 2, &looped, &error)) << error;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> wave;
+        uint32_t start, end;
+    } cases[] = {
+        { "plain PCM", plain, 0, 100 },
+        { "an earlier loop", looped, 10, 90 },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(scenetextLoopWave(c.wave, c.start, c.end, &out, &error)) << c.what << ": " << error;
+        SoundSourceIO io;
+        sndioInitMemory(&io);
+        io.Open(&io, out.data(), (uint32_t)out.size());
+        uint32_t a = 0, b = 0;
+        ASSERT_TRUE(riffReadCue(&io, &a, &b)) << c.what;
+        EXPECT_EQ(c.start, a) << c.what;
+        EXPECT_EQ(c.end, b) << c.what;
+        RiffChunkHeader data;
+        ASSERT_TRUE(riffFindData(&io, &data)) << c.what;
+        ASSERT_EQ(samples.size(), data.size) << c.what;
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin() + io.position)) << c.what;
+        io.Close(&io);
+        EXPECT_EQ(plain.size() + 8 + 4 + 48, out.size()) << c.what << ": one \"cue \" chunk";
+        uint32_t riffSize;
+        memcpy(&riffSize, out.data() + 4, 4);
+        EXPECT_EQ(out.size() - 8, riffSize) << c.what;
+    }
+
+    std::vector<uint8_t> noData = plain;
+    memcpy(noData.data() + 36, "junk", 4);
+    std::vector<uint8_t> cut(plain.begin(), plain.end() - 10);
+    struct Refusal {
+        const char* what;
+        std::vector<uint8_t> wave;
+        uint32_t start, end;
+    } refusals[] = {
+        { "an empty loop", plain, 5, 5 },
+        { "a loop backwards", plain, 9, 3 },
+        { "no data chunk", noData, 0, 10 },
+        { "a data chunk cut short", cut, 0, 10 },
+        { "no RIFF file", { 'R', 'I', 'F', 'F' }, 0, 10 },
+    };
+    for (const Refusal& r : refusals) {
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(scenetextLoopWave(r.wave, r.start, r.end, &out, &error)) << r.what;
+    }
 }
 
 } // namespace

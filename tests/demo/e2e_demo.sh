@@ -254,6 +254,12 @@ expect_box "本当によろしいですか？"
 answer y
 wait_colour title2 100 250 $SKY "the return to the title shows no title"
 wait_colour title2 310 455 $BUTTON "the title menu after the return"
+# The title's music loops: still heard well past its 11 s (the capture's null device takes the
+# sound several times faster than it plays, so a few seconds here are far more of the music).
+sleep 4
+music=$(listen 1)
+note "title music level after its length $music"
+[ "$music" -gt 300 ] || fail "the title music stopped instead of looping (level $music)"
 
 note "Esc asks whether to quit; Yes ends the game through its ordered shutdown"
 at 400 300

@@ -290,3 +290,65 @@ bool scenetextScrambleWave(const std::vector<uint8_t>& wave, uint32_t seed, std:
     }
     return true;
 }
+
+bool scenetextLoopWave(const std::vector<uint8_t>& wave, uint32_t start, uint32_t end, std::vector<uint8_t>* out,
+                       std::string* error)
+{
+    if (start >= end) {
+        *error = "the loop must start before it ends";
+        return false;
+    }
+    if (wave.size() < 12 || memcmp(wave.data(), "RIFF", 4) || memcmp(wave.data() + 8, "WAVE", 4)) {
+        *error = "not a RIFF WAVE file";
+        return false;
+    }
+    // The chunks as the game walks them: each header, then exactly its stated size.
+    out->assign(wave.begin(), wave.begin() + 12);
+    bool fmt = false, data = false;
+    size_t at = 12;
+    while (at + 8 <= wave.size()) {
+        uint32_t size;
+        memcpy(&size, wave.data() + at + 4, 4);   // the tools run on little-endian machines
+        size_t next = at + 8 + size;
+        if (next > wave.size() || next < at) {
+            *error = "a chunk runs past the end of the file";
+            return false;
+        }
+        const uint8_t* id = wave.data() + at;
+        fmt = fmt || !memcmp(id, "fmt ", 4);
+        if (!memcmp(id, "data", 4) && !data) {
+            data = true;
+            PutId(out, "cue ");
+            PutLE32(out, 4 + 2 * (uint32_t)sizeof(RiffCuePoint));
+            PutLE32(out, 2);
+            uint32_t pointId = 0;
+            for (uint32_t frame : { start, end }) {
+                RiffCuePoint point = { ++pointId, frame, { 'd', 'a', 't', 'a' }, 0, 0, frame };
+                const uint8_t* pb = (const uint8_t*)&point;
+                out->insert(out->end(), pb, pb + sizeof(point));
+            }
+        }
+        if (memcmp(id, "cue ", 4))
+            out->insert(out->end(), wave.begin() + at, wave.begin() + next);
+        at = next;
+    }
+    out->insert(out->end(), wave.begin() + at, wave.end());
+    if (!fmt || !data) {
+        *error = fmt ? "no \"data\" chunk" : "no \"fmt \" chunk";
+        return false;
+    }
+    uint32_t riffSize = (uint32_t)out->size() - 8;
+    memcpy(out->data() + 4, &riffSize, 4);
+
+    SoundSourceIO io;
+    sndioInitMemory(&io);
+    io.Open(&io, out->data(), (uint32_t)out->size());
+    uint32_t a = 0, b = 0;
+    bool ok = riffReadCue(&io, &a, &b) && a == start && b == end;
+    io.Close(&io);
+    if (!ok) {
+        *error = "the written \"cue \" chunk does not read back";
+        return false;
+    }
+    return true;
+}

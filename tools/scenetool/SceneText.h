@@ -22,3 +22,10 @@ bool scenetextAnimation(const std::string& text, std::vector<uint8_t>* out, std:
 // per-file value seed; false with a message when the input has no "fmt " or "data" chunk.
 bool scenetextScrambleWave(const std::vector<uint8_t>& wave, uint32_t seed, std::vector<uint8_t>* out,
                            std::string* error);
+
+// The RIFF WAVE file with a "cue " chunk of two points before its "data" chunk, so that the game
+// loops the music from frame start to frame end (source sample frames, start < end); an earlier
+// "cue " chunk is dropped. False with a message when the input is no RIFF WAVE file with "fmt "
+// and "data" or the points are out of order.
+bool scenetextLoopWave(const std::vector<uint8_t>& wave, uint32_t start, uint32_t end, std::vector<uint8_t>* out,
+                       std::string* error);

@@ -1,6 +1,7 @@
 // scenetool cdd <text> <out.cdd>              a character definition from its text form
 // scenetool gani <text> <out>                 background animation frames from their text form
 // scenetool xhdr <seed> <in.wav> <out.wav>    a PCM WAVE file with its samples scrambled
+// scenetool cue <start> <end> <in.wav> <out.wav>  a WAVE file that loops from frame start to end
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,8 +37,20 @@ int Usage()
 {
     fprintf(stderr, "usage: scenetool cdd <text> <out.cdd>\n"
                     "       scenetool gani <text> <out>\n"
-                    "       scenetool xhdr <seed> <in.wav> <out.wav>\n");
+                    "       scenetool xhdr <seed> <in.wav> <out.wav>\n"
+                    "       scenetool cue <start> <end> <in.wav> <out.wav>\n");
     return 2;
+}
+
+// A number argument, or false.
+bool Number(const char* text, uint32_t* out)
+{
+    char* end = nullptr;
+    unsigned long v = strtoul(text, &end, 0);
+    if (!*text || *end || *text == '-')
+        return false;
+    *out = (uint32_t)v;
+    return true;
 }
 
 } // namespace
@@ -46,11 +59,16 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
         return Usage();
-    bool scramble = strcmp(argv[1], "xhdr") == 0;
-    if (scramble ? argc != 5 : argc != 4)
+    bool scramble = strcmp(argv[1], "xhdr") == 0, loop = strcmp(argv[1], "cue") == 0;
+    int numbers = scramble ? 1 : loop ? 2 : 0;
+    if (argc != 4 + numbers)
         return Usage();
-    const char* source = argv[scramble ? 3 : 2];
-    const char* target = argv[scramble ? 4 : 3];
+    const char* source = argv[2 + numbers];
+    const char* target = argv[3 + numbers];
+    uint32_t n[2] = { 0, 0 };
+    for (int i = 0; i < numbers; ++i)
+        if (!Number(argv[2 + i], &n[i]))
+            return Usage();
     std::string in, error;
     if (!ReadAll(source, &in)) {
         fprintf(stderr, "scenetool: cannot read %s\n", source);
@@ -59,11 +77,9 @@ int main(int argc, char** argv)
     std::vector<uint8_t> bytes;
     bool ok;
     if (scramble) {
-        char* end = nullptr;
-        unsigned long seed = strtoul(argv[2], &end, 0);
-        if (!*argv[2] || *end)
-            return Usage();
-        ok = scenetextScrambleWave(std::vector<uint8_t>(in.begin(), in.end()), (uint32_t)seed, &bytes, &error);
+        ok = scenetextScrambleWave(std::vector<uint8_t>(in.begin(), in.end()), n[0], &bytes, &error);
+    } else if (loop) {
+        ok = scenetextLoopWave(std::vector<uint8_t>(in.begin(), in.end()), n[0], n[1], &bytes, &error);
     } else if (strcmp(argv[1], "cdd") == 0) {
         ok = scenetextCharacter(in, &bytes, &error);
     } else if (strcmp(argv[1], "gani") == 0) {
