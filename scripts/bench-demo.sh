@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Benchmarks of the demo game under Wine: programs to run by hand, not tests. Each makes the
+# demo's game folder afresh in build/bench/game (no Save folder) and plays it on a private Xvfb
+# with a copy of the Wine prefix, through the pointer as a player would (tests/demo/demo-lib.sh):
+# the title's start button, auto mode switched on again whenever it is off, a choice clicked
+# (first one, then the other), the web page's bar clicked when the story is held.
+#   scripts/bench-demo.sh frames [SECONDS]   frame pacing in auto mode in the 3D mode (default
+#       60 s): frames per second and the longest interval between two presented frames, from
+#       Wine's trace of the Direct3D 8 Present calls, stamped as they arrive
+#   scripts/bench-demo.sh soak [MINUTES]     the demo looping in auto mode (default 10 minutes):
+#       the game process's memory (VmRSS), open descriptors and threads every 10 s, error-log
+#       lines; the memory may grow by at most 16 MB after the first two minutes
+#   scripts/bench-demo.sh startup [ROUNDS]   start-up (default 5 rounds): from the process start to
+#       the window shown, and to the title's first picture presented, against the same for the
+#       bare Win32 window program bench_bare_window.exe; medians and their ratio
+# Needs scripts/build.sh done (ML_BUILD as there). Set ML_BENCH_DRAWMODE=1 for the 2D emulation
+# mode in soak and startup.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export ML_BUILD="${ML_BUILD:-$root/build}"
+what=${1:?usage: bench-demo.sh frames|soak|startup [AMOUNT]}
+amount=${2:-}
+win_bin=$ML_BUILD/win/bin
+bench=$ML_BUILD/bench
+source "$root/scripts/wine-env.sh"
+ml_wine_prefix
+mkdir -p "$bench/home"
+ml_copy_prefix "$WINEPREFIX" "$bench/prefix"
+export WINEPREFIX=$bench/prefix HOME=$bench/home
+ml_sound_file
+ml_start_xvfb
+ml_start_wineserver
+stop_all() {
+  game_kill
+  wineserver -k 2>/dev/null || true
+  kill "$ML_XVFB_PID" 2>/dev/null || true
+}
+# The GUI tests' hand and eye.
+set -- "$win_bin" "$bench/work"
+export ML_HOST_TOOLS=$ML_BUILD/native/bin
+source "$root/tests/shell/gui-lib.sh"
+trap stop_all EXIT
+DEMO_TESTS=$root/tests/demo
+source "$DEMO_TESTS/demo-lib.sh"
+G=$bench/game
+rm -rf "$G"
+bash "$root/scripts/make-demo.sh" "$G" >/dev/null
+mkdir -p "$G/Save"
+printf '[SYSCONFIG]\r\nScreenMode=0\r\nDrawMode=%s\r\nParticle=2\r\n' "${ML_BENCH_DRAWMODE:-0}" > "$G/Save/SYSCONFIG.INI"
+
+# The player: one look at the screen and one action.
+SKY="26 42 74" BUTTON="36 52 90" CHOICE="32 48 96" AUTO_ON="208 152 48"
+choice_y=170 held=0 last_box= starts=0
+play_step() {
+  shot look
+  if is_colour look 100 250 $SKY && is_colour look 310 455 $BUTTON; then
+    click 400 320 1 0.5; at 700 100
+    starts=$((starts + 1))
+    return
+  fi
+  if is_colour look 590 185 $CHOICE; then
+    click 400 "$choice_y" 1 0.5; at 700 100
+    choice_y=$((choice_y == 170 ? 222 : 170))
+    return
+  fi
+  local box
+  box=$(box_print look)
+  if [ "$(ink_pixels look $MSG_BOX)" -gt 150 ]; then
+    held=0
+    is_colour look 735 579 $AUTO_ON || { click 760 579 1 0.3; at 700 100; }
+    return
+  fi
+  # An empty message box that stays so: the web page (or the movie) holds the story.
+  if [ "$box" = "$last_box" ]; then held=$((held + 1)); else held=0; fi
+  last_box=$box
+  if [ "$held" -ge 8 ]; then click 105 582 1 0.3; at 700 100; held=0; fi
+}
+play_for() { # SECONDS
+  local end=$(( $(date +%s) + $1 ))
+  while [ "$(date +%s)" -lt "$end" ]; do play_step; sleep 0.5; done
+}
+game_pid_of() { pgrep -f "$G/Marrowlight.exe" | head -1; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+now_ms() { date +%s%3N; }
+
+case $what in
+frames)
+  seconds=${amount:-60}
+  stamps=$bench/present.txt
+  # Wine's trace lines of the Present calls, stamped with the time they arrive.
+  (cd "$G" && WINEDEBUG=-all,trace+d3d8 exec wine Marrowlight.exe) 2> >(python3 -u -c '
+import sys, time
+out = open(sys.argv[1], "w")
+for line in sys.stdin:
+    if "_Present" in line:
+        out.write("%.6f\n" % time.monotonic()); out.flush()
+' "$stamps") &
+  GAME_PID=$!
+  probe ready 45000 >/dev/null || fail "the main window did not appear"
+  find_origin
+  play_for 15                                  # into the story, auto mode on
+  from=$(python3 -c 'import time; print(time.monotonic())')
+  play_for "$seconds"
+  to=$(python3 -c 'import time; print(time.monotonic())')
+  python3 - "$stamps" "$from" "$to" <<'PY'
+import sys
+t = [float(l) for l in open(sys.argv[1])]
+a, b = float(sys.argv[2]), float(sys.argv[3])
+t = [x for x in t if a <= x <= b]
+if len(t) < 2:
+    sys.exit("frames: no Present calls were traced")
+gaps = [y - x for x, y in zip(t, t[1:])]
+span = b - a
+print("frames: %d presented in %.1f s: %.1f frames per second (target 60)" % (len(t), span, len(t) / span))
+print("frames: longest interval %.1f ms; intervals over 20 ms: %d of %d (%.1f%%)"
+      % (max(gaps) * 1000, sum(g > 0.020 for g in gaps), len(gaps), 100.0 * sum(g > 0.020 for g in gaps) / len(gaps)))
+PY
+  ;;
+soak)
+  minutes=${amount:-10}
+  game_start "$G/Marrowlight.exe"
+  probe ready 45000 >/dev/null || fail "the main window did not appear"
+  find_origin
+  pid=$(game_pid_of)
+  [ -n "$pid" ] || fail "no game process"
+  end=$(( $(date +%s) + minutes * 60 ))
+  start=$(date +%s) base=
+  echo "soak: seconds rss_kb fds threads errorlog_lines"
+  while [ "$(date +%s)" -lt "$end" ]; do
+    play_for 10
+    kill -0 "$pid" 2>/dev/null || fail "the game ended during the soak"
+    rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
+    threads=$(awk '/^Threads/ { print $2 }' "/proc/$pid/status")
+    fds=$(ls "/proc/$pid/fd" | wc -l)
+    errors=$(log_text "$G/ERRORLOG.TXT" | wc -l)
+    t=$(( $(date +%s) - start ))
+    echo "soak: $t $rss $fds $threads $errors"
+    if [ -z "$base" ] && [ "$t" -ge 120 ]; then base=$rss base_fds=$fds; fi
+  done
+  [ -n "$base" ] || { base=$rss base_fds=$fds; }
+  growth=$((rss - base))
+  verdict=ok
+  [ "$growth" -le 16384 ] || verdict="GROWS"
+  [ "$fds" -le "$base_fds" ] || verdict="$verdict, descriptors grow ($base_fds to $fds)"
+  [ "$errors" = 0 ] || verdict="$verdict, $errors error-log lines"
+  echo "soak: the story started $starts times from the title"
+  echo "soak: memory $base kB after two minutes, $rss kB at the end (growth $growth kB, bound 16384 kB): $verdict"
+  ;;
+startup)
+  rounds=${amount:-5}
+  shown_for() { # NAME: milliseconds until a visible window of that name exists
+    local from=$1 name=$2
+    until xdotool search --onlyvisible --name "^$name\$" >/dev/null 2>&1; do sleep 0.01; done
+    echo $(( $(now_ms) - from ))
+  }
+  : > "$bench/bare.txt"; : > "$bench/game.txt"; : > "$bench/title.txt"
+  for i in $(seq 1 "$rounds"); do
+    from=$(now_ms)
+    wine "$win_bin/bench_bare_window.exe" & bare=$!
+    shown_for "$from" BareWindow >> "$bench/bare.txt"
+    kill "$bare" 2>/dev/null || true; wait "$bare" 2>/dev/null || true
+    from=$(now_ms)
+    game_start "$G/Marrowlight.exe"
+    shown_for "$from" Marrowlight >> "$bench/game.txt"
+    find_origin
+    # The title fades in from black: its first picture presented is the first frame that is not black.
+    until [ "$(import -window root -crop "1x1+$((OX + 100))+$((OY + 250))" -format '%[fx:int(255*b)]' info: 2>/dev/null || echo 0)" -gt 0 ]; do :; done
+    echo $(( $(now_ms) - from )) >> "$bench/title.txt"
+    game_kill
+    sleep 1
+  done
+  b=$(median < "$bench/bare.txt") g=$(median < "$bench/game.txt") t=$(median < "$bench/title.txt")
+  echo "startup: bare window shown after $b ms; the game's window after $g ms; its title's first picture after $t ms (medians of $rounds)"
+  python3 -c "import sys; b, g, t = map(float, sys.argv[1:]); print('startup: ratio to the bare window: %.2f (window), %.2f (title picture)' % (g / b, t / b))" "$b" "$g" "$t"
+  ;;
+*)
+  echo "usage: bench-demo.sh frames|soak|startup [AMOUNT]" >&2; exit 2 ;;
+esac
