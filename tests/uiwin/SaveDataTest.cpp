@@ -668,7 +668,8 @@ TEST(SaveList, DatesOutOfRangeReadAsEmptySlots)
         char out[32] = "x";
         bool ok = savelistFormatDate(c.t, out, sizeof out);
         EXPECT_EQ(c.text != nullptr, ok) << c.t.year << "/" << c.t.month;
-        if (c.text)
+        if (c.text) {
             EXPECT_STREQ(c.text, out);
+        }
     }
 }
