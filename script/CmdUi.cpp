@@ -44,7 +44,9 @@ void Show(CObjWnd* root, int x, int y)
 
 void uiOpen(int id, int x, int y)
 {
-    if (!layer5)
+    // The message window belongs to the game (on layer 3): the script shows and hides it with
+    // uiShow, and closing it here would leave its sprites on layer 3 once destroyed.
+    if (!layer5 || id == UI_MESSAGE_WINDOW)
         return;
     // Opening an open window again opens it afresh; the loader refuses an id in use.
     uiClose(id);
@@ -68,7 +70,7 @@ int uiOpenByName(const char* name, int x, int y)
 
 bool uiClose(int id)
 {
-    CObjWnd* root = objwndGet(id);
+    CObjWnd* root = id == UI_MESSAGE_WINDOW ? nullptr : objwndGet(id);
     if (!root)
         return false;
     root->Attach(layer5, 0);

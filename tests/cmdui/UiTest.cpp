@@ -205,6 +205,25 @@ TEST_F(UiCmd, ShowWorksOnLayer3ForTheMessageWindowAndOnLayer5Otherwise)
     }
 }
 
+TEST_F(UiCmd, OpenAndCloseLeaveTheMessageWindowOnLayer3)
+{
+    ASSERT_EQ(100, objwndLoad(nullptr, 100));
+    CObjWnd* message = objwndGet(100);
+    ASSERT_TRUE(message->Attach(layer3, 1));
+    gameState.mode = GAMEMODE_MESSAGE;
+    Run("  uiOpen 100, 20, 20\n"
+        "  uiClose 100\n"
+        "  uiShow 100, 0\n");
+    EXPECT_EQ(SCRIPT_STEP_OK, Step());
+    EXPECT_EQ(SCRIPT_STEP_FAIL, Step());
+    EXPECT_EQ(message, objwndGet(100));
+    EXPECT_EQ(1, layer3->GetSpriteCount());
+    EXPECT_EQ(0, layer5->GetSpriteCount());
+    EXPECT_EQ(GAMEMODE_MESSAGE, gameState.mode);
+    EXPECT_EQ(SCRIPT_STEP_OK, Step());   // and uiShow still reaches it
+    EXPECT_EQ(0, layer3->GetSpriteCount());
+}
+
 TEST_F(UiCmd, SetButtonTakesStates1To3AndLocksOnlyFor1)
 {
     struct Case { int state, locked, wantState, wantLocked; } cases[] = {
