@@ -107,6 +107,10 @@ bool Restore2D(CDirectDraw* dd)
     return ok;
 }
 
+// A movie started from a script window goes back to it: the window is still open and its
+// input still waits.
+int modeBeforeMovie = GAMEMODE_NONE;
+
 }  // namespace
 
 CMovieManager* InitMovieManager(const char* title)
@@ -128,6 +132,8 @@ void CleanupMovieManager()
 
 bool PlayMovie(const char* path)
 {
+    if (gameState.mode != GAMEMODE_MOVIE)
+        modeBeforeMovie = gameState.mode;
     gameState.mode = GAMEMODE_MOVIE;
     SoundDriverStop();
     bool fullscreen2D = false;
@@ -171,7 +177,9 @@ bool StopMovie()
         SkipModeOff();
     else if (gameState.autoMode)
         AutoModeOff();
-    gameState.mode = GAMEMODE_NONE;
+    if (gameState.mode == GAMEMODE_MOVIE)
+        gameState.mode = modeBeforeMovie == GAMEMODE_SCRIPTWINDOW ? GAMEMODE_SCRIPTWINDOW : GAMEMODE_NONE;
+    modeBeforeMovie = GAMEMODE_NONE;
     if (displayDevice)
         displayDevice->m_bMovie = 0;
     return ok;

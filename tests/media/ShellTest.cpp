@@ -138,6 +138,27 @@ TEST_F(Shell, MovieRunsInModeNineUntilStopped)
     EXPECT_FALSE(movieManager->IsOpen());
 }
 
+TEST_F(Shell, AMovieGoesBackToTheScriptWindowItWasStartedFrom)
+{
+    ASSERT_TRUE(GetFileAttributesA("tiny.mpg") != INVALID_FILE_ATTRIBUTES) << "made by the fixture";
+    struct Case { int before, after; } cases[] = {
+        { GAMEMODE_SCRIPTWINDOW, GAMEMODE_SCRIPTWINDOW }, { GAMEMODE_NONE, GAMEMODE_NONE },
+        { GAMEMODE_MESSAGE, GAMEMODE_NONE },
+    };
+    for (const Case& c : cases) {
+        gameState.mode = c.before;
+        ASSERT_TRUE(PlayMovie("tiny.mpg"));
+        EXPECT_EQ(gameState.mode, GAMEMODE_MOVIE);
+        EXPECT_TRUE(StopMovie());
+        EXPECT_EQ(gameState.mode, c.after) << "from mode " << c.before;
+        EXPECT_TRUE(StopMovie());   // a second stop leaves the mode alone
+        EXPECT_EQ(gameState.mode, c.after) << "from mode " << c.before;
+    }
+    gameState.mode = GAMEMODE_SCRIPTWINDOW;
+    EXPECT_FALSE(PlayMovie(".\\Movie\\missing.mpg"));
+    EXPECT_EQ(gameState.mode, GAMEMODE_SCRIPTWINDOW);
+}
+
 TEST_F(Shell, TwoDimensionalModeRebuildsItsSurfacesWhereTheWindowIs)
 {
     ASSERT_TRUE(GetFileAttributesA("tiny.mpg") != INVALID_FILE_ATTRIBUTES) << "made by the fixture";
