@@ -21,7 +21,7 @@ RED=C02020 BLUE=2040C0
 convert -size 800x600 xc:"#$RED" -fill "#$BLUE" -draw "rectangle 400,0 799,599" "PNG24:$D/BG.PNG" ||
   fail "cannot draw BG.PNG"
 mkdir -p "$G/bgm"
-probe wav 60000 "$(winepath -w "$G/bgm/tone.bgm")" || fail "cannot write tone.bgm"
+probe wav 120000 "$(winepath -w "$G/bgm/tone.bgm")" || fail "cannot write tone.bgm"
 cat > "$WORK/main.yxs" <<'YX'
 label main
   resume                         ; a load goes on from here at the saved message
@@ -90,20 +90,19 @@ find_origin
 sleep 1
 click 400 300                                  # past the first message: the scene and its music
 expect_pixel 100 100 $RED "the background did not appear"
-sleep 1.5
 
 note "the configuration window: the music slider changes the music's loudness at once"
 click 300 200 3
 expect_pixel 310 260 $PM "the right click did not open the pop-up menu"
 click 310 285                                  # 1108
 expect_pixel 130 46 $TRACK "the configuration window did not open"
-loud=$(loudness 1)
+loud=$(loudness 0.5)
 [ "$loud" -gt 100 ] || fail "the music is not heard before the slider moves ($loud)"
-for i in 1 2 3 4 5 6; do click 105 226; done   # 1139: music volume down to 0
-quiet=$(loudness 1)
+for i in 1 2 3 4 5; do click 105 226; done     # 1139: music volume down to 0
+quiet=$(loudness 0.5)
 [ "$quiet" -lt $((loud / 20)) ] || fail "the music volume at 0 is not silent: $quiet against $loud"
 for i in 1 2 3 4 5; do click 215 226; done     # 1140: back to position 5
-back=$(loudness 1)
+back=$(loudness 0.5)
 [ "$back" -gt $((loud / 2)) ] || fail "the music did not come back: $back against $loud"
 echo "   loudness: $loud, at 0: $quiet, back: $back"
 
