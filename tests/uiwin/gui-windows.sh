@@ -5,11 +5,12 @@ TOOLS=${ML_HOST_TOOLS:?}
 G=$WORK/game
 D=$G/Data
 
-# A game folder whose GRP.ARC keeps only the glyph sheets and the choice buttons, so that the
-# loose window definitions are the ones read (window files are read from the archive first).
-windows_game_folder() {
+# A game folder whose GRP.ARC keeps only the glyph sheets, the choice buttons and the entries
+# given, so that the loose window definitions are the ones read (window files are read from the
+# archive first).
+windows_game_folder() { # [NAME=FILE...]
   game_folder "$G"
-  probe arc "$(winepath -w "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" "${GLYPH_ENTRIES[@]: -2}" >/dev/null ||
+  probe arc "$(winepath -w "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" "${GLYPH_ENTRIES[@]: -2}" "$@" >/dev/null ||
     fail "cannot write GRP.ARC"
 }
 

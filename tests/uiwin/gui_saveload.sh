@@ -7,11 +7,13 @@
 # deleting. The configuration window's music slider changes the playing music's loudness at once
 # (in the recorded sound output) and its colour sliders the sample. Esc quits; after a restart
 # the load window lists what is on disk and loading a slot restores the screen pixel for pixel,
-# the music and the message; the menu bar's return to title starts the script again.
+# the music and the message; the menu bar's return to title starts the script again, and closes
+# the web browser when it is open.
 # Arguments: WIN_BIN WORK (as the shell's GUI tests).
 source "$(dirname "$0")/../shell/gui-lib.sh"
 source "$(dirname "$0")/gui-windows.sh"
-windows_game_folder
+bash "$(dirname "$0")/../../shell/BrowserBarPicture.sh" "$WORK/BROWSER.png"
+windows_game_folder "BROWSER.png=$(winepath -w "$WORK/BROWSER.png")"
 windows_common
 windows_saveload
 CLICK_HOLD=0.3   # a save or a box can hold a frame up for a while
@@ -21,6 +23,7 @@ RED=C02020 BLUE=2040C0
 convert -size 800x600 xc:"#$RED" -fill "#$BLUE" -draw "rectangle 400,0 799,599" "PNG24:$D/BG.PNG" ||
   fail "cannot draw BG.PNG"
 mkdir -p "$G/bgm"
+# Long, because the recorded output runs ahead of the clock here (about four times).
 probe wav 120000 "$(winepath -w "$G/bgm/tone.bgm")" || fail "cannot write tone.bgm"
 cat > "$WORK/main.yxs" <<'YX'
 label main
@@ -71,15 +74,24 @@ row_check() { # FILE ROW used|empty WHAT
 region_same() { # FILE1 FILE2 X Y W H
   [ "$(compare -metric AE "$1[$5x$6+$3+$4]" "$2[$5x$6+$3+$4]" null: 2>&1)" = 0 ]
 }
-# Loudness of the recorded output over the next SECONDS: the mean absolute sample (Wine's
-# DirectSound writes 32-bit floats) in ten-thousandths of full scale.
-loudness() { # SECONDS
-  local from
+# Loudness of what is played from now on: the mean absolute sample, in ten-thousandths of full
+# scale, of a quarter second of the recorded output (Wine's DirectSound writes 32-bit float
+# stereo at 44100 Hz, in bursts) after an eighth of a second that may still be mixed from before.
+SKIP_BYTES=44100 TAKE_BYTES=88200
+loudness() {
+  local from i now
   from=$(stat -c %s "$SOUND" 2>/dev/null || echo 0)
-  sleep "$1"
-  tail -c +$((from + 1)) "$SOUND" | od -An -v -tf4 -w4 | awk '{ s += ($1 < 0 ? -$1 : $1); n++ }
-    END { printf "%d\n", n ? 10000 * s / n : 0 }'
+  for i in $(seq 1 100); do
+    sleep 0.1
+    now=$(stat -c %s "$SOUND" 2>/dev/null || echo 0)
+    if [ "$now" -lt "$from" ]; then from=0; fi           # the device was opened again
+    if [ $((now - from)) -ge $((SKIP_BYTES + TAKE_BYTES)) ]; then break; fi
+  done
+  dd if="$SOUND" iflag=skip_bytes,count_bytes skip=$((from + SKIP_BYTES)) count=$TAKE_BYTES status=none |
+    od -An -v -tf4 -w4 |
+    awk '{ s += ($1 < 0 ? -$1 : $1); n++ } END { printf "%d\n", n ? 10000 * s / n : -1 }'
 }
+silent() { local l; l=$(loudness); [ "$l" -ge 0 ] && [ "$l" -lt 5 ]; }
 act() { click $(($(ACTION_X "$1") + 20)) 530; }
 row() { click 500 $((ROW_TOP[$1] + 30)); }
 
@@ -96,13 +108,13 @@ click 300 200 3
 expect_pixel 310 260 $PM "the right click did not open the pop-up menu"
 click 310 285                                  # 1108
 expect_pixel 130 46 $TRACK "the configuration window did not open"
-loud=$(loudness 0.5)
+loud=$(loudness)
 [ "$loud" -gt 100 ] || fail "the music is not heard before the slider moves ($loud)"
 for i in 1 2 3 4 5; do click 105 226; done     # 1139: music volume down to 0
-quiet=$(loudness 0.5)
-[ "$quiet" -lt $((loud / 20)) ] || fail "the music volume at 0 is not silent: $quiet against $loud"
+quiet=$(loudness)
+[ "$quiet" -ge 0 ] && [ "$quiet" -lt $((loud / 20)) ] || fail "the music volume at 0 is not silent: $quiet against $loud"
 for i in 1 2 3 4 5; do click 215 226; done     # 1140: back to position 5
-back=$(loudness 0.5)
+back=$(loudness)
 [ "$back" -gt $((loud / 2)) ] || fail "the music did not come back: $back against $loud"
 echo "   loudness: $loud, at 0: $quiet, back: $back"
 
@@ -230,7 +242,7 @@ game_start "$G/Marrowlight.exe"
 probe ready 45000 || fail "the main window did not appear (restart)"
 find_origin
 sleep 1.5
-[ "$(loudness 1)" -lt 5 ] || fail "music plays before the load"
+silent || fail "music plays before the load"
 note "the load window lists what is on disk; act loads the slot"
 click 300 200 3
 click 310 260                                  # 1107: load
@@ -252,18 +264,35 @@ sleep 2
 shot "$S/loaded.png"
 region_same "$S/scene2.png" "$S/loaded.png" 0 0 800 600 ||
   fail "the loaded screen differs from the one at the save ($(compare -metric AE "$S/scene2.png" "$S/loaded.png" null: 2>&1) pixels)"
-[ "$(loudness 1)" -gt 100 ] || fail "the music does not play after the load"
+[ "$(loudness)" -gt 100 ] || fail "the music does not play after the load"
 log_text "$G/ERRORLOG.TXT" | sed 's/^/   error log: /'
 
 note "the menu bar's return to title: the question, then the script from its start"
-xdotool mousemove $((OX + 20)) $((OY - 10)) click 1
-sleep 0.5
-xdotool mousemove $((OX + 40)) $((OY + 10)) click 1
-expect_box "本当によろしいですか？"
-reply y
+return_to_title() {
+  xdotool mousemove $((OX + 20)) $((OY - 10)) click 1
+  sleep 0.5
+  xdotool mousemove $((OX + 40)) $((OY + 10)) click 1
+  expect_box "本当によろしいですか？"
+  reply y
+}
+return_to_title
 expect_pixel 100 100 000000 "the return to title did not start the script again"
 sleep 1
-[ "$(loudness 1)" -lt 5 ] || fail "the music plays on after the return to title"
+silent || fail "the music plays on after the return to title"
+
+note "with the web browser open the return to title closes it, and the game runs on"
+media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+browser_open() { media children | grep -q '^AtlAxWin71 '; }
+probe post 0x0111 1025 0 || fail "post 1025"   # as the script's web command opens it
+for i in $(seq 1 50); do browser_open && break; sleep 0.1; done
+browser_open || fail "the browser did not open"
+return_to_title
+for i in $(seq 1 50); do browser_open || break; sleep 0.1; done
+browser_open && fail "the return to title left the browser open"
+click 300 200 3
+expect_pixel 310 260 $PM "after the return the right click opens no pop-up menu: the frames do not run"
+click 700 100
+expect_pixel 310 260 $PM not "the pop-up menu did not close"
 quit_game
 [ "$GAME_RC" = 0 ] || fail "restart: exit code $GAME_RC"
 echo "PASS"
