@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/ArcFile.h"
-#include "shell/LittleEndian.h"
+#include "core/ArcFile.h"
+#include "core/LittleEndian.h"
 
 GaniEntry* ganiFrames = nullptr;
 

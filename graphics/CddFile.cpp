@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "shell/ArcFile.h"
-#include "shell/LittleEndian.h"
-#include "shell/SjisText.h"
+#include "core/ArcFile.h"
+#include "core/LittleEndian.h"
+#include "core/SjisText.h"
 
 namespace {
 

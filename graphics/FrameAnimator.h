@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/SceneRecords.h"
-#include "shell/Timer.h"
+#include "core/Timer.h"
 
 // What the lip sync listens to. The sound driver provides the real one.
 class CVoiceLevelSource {

@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "shell/ArcFile.h"
-#include "shell/LittleEndian.h"
+#include "core/ArcFile.h"
+#include "core/LittleEndian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "graphics/ImageCodec.h"
 #include "graphics/PngRead.h"
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 #include <setjmp.h>
 #include <string.h>

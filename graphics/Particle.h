@@ -11,7 +11,7 @@
 #include <stdint.h>
 
 #include "graphics/SceneRecords.h"
-#include "shell/Timer.h"
+#include "core/Timer.h"
 
 enum { PARTICLE_MAX_COUNT = 10000 };
 

@@ -13,15 +13,15 @@ else()
 endif()
 
 list(APPEND ML_GRAPHICS_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/DIB.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/GraphicLoader.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/PictureFile.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DIB32.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DisplayDevice.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DirectDraw.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Direct3D.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/d3dx8/D3DXSurface.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Texture.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SurfaceManager.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DisplaySetup.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/DIB.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/GraphicLoader.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/PictureFile.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/DIB32.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/DisplayDevice.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/DirectDraw.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Direct3D.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/d3dx8/D3DXSurface.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Texture.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/SurfaceManager.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/DisplaySetup.cpp)
 list(APPEND ML_GRAPHICS_LIBS ml_shell ddraw d3d8 dxguid uuid gdi32 user32)

@@ -15,19 +15,19 @@ list(APPEND ML_GRAPHICS_CORE_LIBS $<TARGET_NAME_IF_EXISTS:ml_shell_core>)
 
 # The screen, the layers, sprites, the text surface, the slots and the particles' device side.
 list(APPEND ML_GRAPHICS_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/SurfaceBlit.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Sprite.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ButtonSprite.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/AnimSprite.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Layer.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DIBLayer.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/TextureLayer.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Screen.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Screen2D.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Screen3D.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/TextDIB.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Background.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/Character.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SlotBuffers.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ParticleScene.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/SurfaceBlit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Sprite.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/ButtonSprite.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/AnimSprite.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Layer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/DIBLayer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/TextureLayer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Screen.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Screen2D.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Screen3D.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/TextDIB.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Background.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/Character.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/SlotBuffers.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/ParticleScene.cpp)
 list(APPEND ML_GRAPHICS_LIBS gdi32 d3d8 ddraw)

@@ -4,12 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/LittleEndian.h"
-#include "shell/GameState.h"
-#include "shell/Log.h"
-#include "shell/Settings.h"
-#include "shell/TCBList.h"
-#include "shell/PathUtil.h"
+#include "core/LittleEndian.h"
+#include "core/GameState.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/TCBList.h"
+#include "core/PathUtil.h"
 
 #ifdef ML_HAVE_EXTRADATA
 #include "ui/ExtraData.h"

@@ -11,7 +11,7 @@
 #include <stdint.h>
 
 #include "script/ScriptDriver.h"
-#include "shell/Timer.h"
+#include "core/Timer.h"
 
 struct ScriptHost {
     // A left click in this frame: consumes the frame's input and gives true.

@@ -1,7 +1,7 @@
 #include "script/ScrArcWriter.h"
 
 #include "script/ScriptArchive.h"
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 #include <stdint.h>
 #include <stdio.h>

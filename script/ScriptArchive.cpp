@@ -1,6 +1,6 @@
 #include "script/ScriptArchive.h"
-#include "shell/LittleEndian.h"
-#include "shell/SjisText.h"
+#include "core/LittleEndian.h"
+#include "core/SjisText.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -7,9 +7,9 @@
 
 #include "script/TextSceneDriver.h"
 #include "script/TextScript.h"
-#include "shell/Log.h"
-#include "shell/LittleEndian.h"
-#include "shell/PathUtil.h"
+#include "core/Log.h"
+#include "core/LittleEndian.h"
+#include "core/PathUtil.h"
 
 #ifdef ML_HAVE_EXTRADATA
 #include "ui/ExtraData.h"

@@ -5,8 +5,8 @@
 
 #include "script/TextSceneUtil.h"
 #include "script/YxVm.h"
-#include "shell/Log.h"
-#include "shell/LittleEndian.h"
+#include "core/Log.h"
+#include "core/LittleEndian.h"
 
 namespace {
 

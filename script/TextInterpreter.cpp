@@ -12,8 +12,8 @@
 #include "script/TextScript.h"
 #include "script/TextSceneUtil.h"
 #include "script/YxVm.h"
-#include "shell/GameState.h"
-#include "shell/Log.h"
+#include "core/GameState.h"
+#include "core/Log.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <stdint.h>
 
 #include "script/TextSceneParams.h"
-#include "shell/TCBList.h"
+#include "core/TCBList.h"
 
 class CTextSceneEngine {
 public:

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "script/Tokenizer.h"
-#include "shell/PathUtil.h"
+#include "core/PathUtil.h"
 
 bool tsParseInt(const char* text, int32_t* value)
 {

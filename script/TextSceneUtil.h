@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/SjisText.h"
+#include "core/SjisText.h"
 
 enum {
     TS_LINE_MAX = 4096,         // bytes of one stored line; longer lines are refused

@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/Log.h"
-#include "shell/LittleEndian.h"
+#include "core/Log.h"
+#include "core/LittleEndian.h"
 
 int16_t yxVar[YX_VAR_COUNT];
 int32_t yxReg[YX_REG_COUNT];

@@ -1,7 +1,7 @@
 #include "script/YxWriter.h"
 
 #include "script/YxFile.h"
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 #include <string.h>
 

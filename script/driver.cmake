@@ -8,14 +8,14 @@ list(APPEND ML_SCRIPT_CORE_SOURCES
 # The seen-graphics map and the system data file come with the extra data when it is built.
 if(TARGET ml_ui_core AND EXISTS "${CMAKE_SOURCE_DIR}/ui/ExtraData.h")
   list(APPEND ML_SCRIPT_CORE_LIBS ml_ui_core)
-  set_property(SOURCE ${_d}/ScriptDriver.cpp ${_d}/CmdSystem.cpp ${_d}/CmdPicture.cpp
+  set_property(SOURCE ${_d}/ScriptDriver.cpp ${_d}/CmdSystem.cpp ${_d}/win/CmdPicture.cpp
                APPEND PROPERTY COMPILE_DEFINITIONS ML_HAVE_EXTRADATA)
 endif()
 if(WIN32)
   list(APPEND ML_SCRIPT_SOURCES
-    ${_d}/CmdPicture.cpp
-    ${_d}/CmdEffect.cpp
-    ${_d}/CmdTable.cpp
+    ${_d}/win/CmdPicture.cpp
+    ${_d}/win/CmdEffect.cpp
+    ${_d}/win/CmdTable.cpp
   )
   list(APPEND ML_SCRIPT_LIBS ml_shell $<TARGET_NAME_IF_EXISTS:ml_graphics> $<TARGET_NAME_IF_EXISTS:ml_ui>)
 endif()

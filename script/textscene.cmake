@@ -14,6 +14,6 @@ list(APPEND ML_SCRIPT_CORE_SOURCES
 )
 # The game's engine: the script API's routines and the game's message loop.
 if(WIN32)
-  list(APPEND ML_SCRIPT_SOURCES ${_d}/TextSceneGame.cpp)
+  list(APPEND ML_SCRIPT_SOURCES ${_d}/win/TextSceneGame.cpp)
 endif()
 unset(_d)

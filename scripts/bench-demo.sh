@@ -38,7 +38,7 @@ stop_all() {
 # The GUI tests' hand and eye.
 set -- "$win_bin" "$bench/work"
 export ML_HOST_TOOLS=$ML_BUILD/native/bin
-source "$root/tests/shell/gui-lib.sh"
+source "$root/tests/program/gui-lib.sh"
 trap stop_all EXIT
 DEMO_TESTS=$root/tests/demo
 source "$DEMO_TESTS/demo-lib.sh"

@@ -52,7 +52,7 @@ bash "$root/scripts/choice-pictures.sh" "$work/grp" "$tools"
 bash "$demo/windows/pictures.sh" "$work/win" "$tools"
 cp "$work"/win/grp/* "$work/grp/"
 cp -r "$work"/win/loose/* "$game/Data/"
-bash "$root/shell/BrowserBarPicture.sh" "$work/grp/BROWSER.png"
+bash "$root/program/BrowserBarPicture.sh" "$work/grp/BROWSER.png"
 # The archive finds a name by a prefix of either name: no entry may be the start of another.
 clash=$(cd "$work/grp" && ls | tr a-z A-Z | sort | awk 'NR > 1 && index($0, prev) == 1 { print prev " " $0 } { prev = $0 }')
 [ -z "$clash" ] || { echo "make-demo: entry names that the archive cannot tell apart: $clash" >&2; exit 1; }

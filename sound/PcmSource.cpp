@@ -1,6 +1,6 @@
 #include "sound/PcmSource.h"
 
-#include "shell/Log.h"
+#include "core/Log.h"
 
 #include <new>
 #include <stdarg.h>

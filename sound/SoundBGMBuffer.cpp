@@ -3,10 +3,10 @@
 #include <new>
 #include <string.h>
 
-#include "shell/FolderList.h"
-#include "shell/PathUtil.h"
-#include "shell/Settings.h"
-#include "shell/VFolderPath.h"
+#include "core/FolderList.h"
+#include "core/PathUtil.h"
+#include "core/Settings.h"
+#include "core/VFolderPath.h"
 #include "sound/SoundBGMFadeTask.h"
 #include "sound/SoundBufferDriver.h"
 #include "sound/SoundBuffers.h"

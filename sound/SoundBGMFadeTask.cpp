@@ -1,7 +1,7 @@
 #include "sound/SoundBGMFadeTask.h"
 
-#include "shell/GameState.h"
-#include "shell/Settings.h"
+#include "core/GameState.h"
+#include "core/Settings.h"
 #include "sound/SoundBGMBuffer.h"
 #include "sound/SoundBufferDriver.h"
 #include "sound/SoundBuffers.h"

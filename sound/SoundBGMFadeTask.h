@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "shell/Task.h"
+#include "core/Task.h"
 
 class CSoundBGMBuffer;
 

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/Log.h"
-#include "shell/VFolder.h"
+#include "core/Log.h"
+#include "core/VFolder.h"
 
 CSoundBuffer::CSoundBuffer(CTask* parent, int id) : CTask(id)
 {

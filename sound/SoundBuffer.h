@@ -5,7 +5,7 @@
 // nothing.
 #pragma once
 
-#include "shell/Task.h"
+#include "core/Task.h"
 #include "sound/SoundState.h"
 
 class CVFolder;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "shell/Log.h"
-#include "shell/Task.h"
+#include "core/Log.h"
+#include "core/Task.h"
 
 CSoundBGMBuffer* bgmBuffers[SNDBUF_BGM_CHANNELS];
 CSoundSEBuffer* seBuffers[SNDBUF_SE_CHANNELS];

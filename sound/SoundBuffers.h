@@ -9,7 +9,7 @@
 #include "sound/SoundSEBuffer.h"
 #include "sound/SoundState.h"
 #include "sound/SoundVoiceBuffer.h"
-#include "shell/Timer.h"
+#include "core/Timer.h"
 
 class CArcFile;
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <stdlib.h>
 
-#include "shell/FolderList.h"
-#include "shell/Settings.h"
+#include "core/FolderList.h"
+#include "core/Settings.h"
 #include "sound/SoundBufferDriver.h"
 #include "sound/SoundBuffers.h"
 #include "sound/SoundVolume.h"

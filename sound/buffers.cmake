@@ -14,8 +14,8 @@ set(_sndbuf_sources
   ${_d}/SoundVoiceBuffer.cpp
   ${_d}/SoundBuffers.cpp
 )
-if(WIN32 AND EXISTS ${_d}/SoundDriver.cpp)
-  list(APPEND ML_SOUND_SOURCES ${_sndbuf_sources} ${_d}/SoundDriverLink.cpp)
+if(WIN32 AND EXISTS ${_d}/win/SoundDriver.cpp)
+  list(APPEND ML_SOUND_SOURCES ${_sndbuf_sources} ${_d}/win/SoundDriverLink.cpp)
   list(APPEND ML_SOUND_LIBS ml_shell_core)
 elseif(WIN32)
   list(APPEND ML_SOUND_SOURCES ${_sndbuf_sources} ${_d}/SoundDriverSilent.cpp)

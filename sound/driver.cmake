@@ -6,9 +6,9 @@ list(APPEND ML_SOUND_CORE_SOURCES
 )
 if(WIN32)
   list(APPEND ML_SOUND_SOURCES
-    ${_d}/SoundDriver.cpp
-    ${_d}/DsoundBackend.cpp
-    ${_d}/WaveOutBackend.cpp
+    ${_d}/win/SoundDriver.cpp
+    ${_d}/win/DsoundBackend.cpp
+    ${_d}/win/WaveOutBackend.cpp
   )
   # The volume table is the movie player's; DSOUND.DLL itself is loaded at run time.
   list(APPEND ML_SOUND_LIBS ml_shell dxguid winmm user32)

@@ -11,7 +11,7 @@ list(APPEND ML_SOUND_CORE_SOURCES
 # The damage reports go to REPORT.log.
 list(APPEND ML_SOUND_CORE_LIBS ml_mpadec_core ml_shell_core)
 if(WIN32)
-  list(APPEND ML_SOUND_SOURCES ${_d}/AcmSource.cpp)
+  list(APPEND ML_SOUND_SOURCES ${_d}/win/AcmSource.cpp)
   list(APPEND ML_SOUND_LIBS msacm32 winmm)
 endif()
 unset(_d)

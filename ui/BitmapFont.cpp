@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "graphics/PngRead.h"
-#include "shell/ArcFile.h"
+#include "core/ArcFile.h"
 
 namespace {
 

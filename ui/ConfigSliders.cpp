@@ -1,6 +1,6 @@
 #include "ui/ConfigSliders.h"
 
-#include "shell/Settings.h"
+#include "core/Settings.h"
 
 namespace {
 

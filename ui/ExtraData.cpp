@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "ui/SystemData.h"
-#include "shell/SjisText.h"
+#include "core/SjisText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "script/YxVm.h"
-#include "shell/SjisText.h"
+#include "core/SjisText.h"
 
 namespace {
 

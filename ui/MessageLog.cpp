@@ -1,5 +1,5 @@
 #include "ui/MessageLog.h"
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 #include <new>
 #include <string.h>

@@ -1,5 +1,5 @@
 #include "ui/MessageSkip.h"
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 #include <errno.h>
 #include <new>
@@ -14,7 +14,7 @@
 #endif
 
 #include "ui/LineBreak.h"
-#include "shell/SjisText.h"
+#include "core/SjisText.h"
 
 namespace {
 

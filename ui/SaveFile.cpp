@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "shell/PathUtil.h"
-#include "shell/LittleEndian.h"
-#include "shell/SjisText.h"
+#include "core/PathUtil.h"
+#include "core/LittleEndian.h"
+#include "core/SjisText.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "graphics/SceneRecords.h"
-#include "shell/GameState.h"
+#include "core/GameState.h"
 #include "sound/SoundState.h"
 
 enum {

@@ -1,5 +1,5 @@
 #include "ui/WddFile.h"
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 #include <string.h>
 

@@ -15,8 +15,8 @@ list(APPEND ML_UI_CORE_LIBS ml_script_core ml_graphics_core ml_shell_core)
 if(WIN32)
   list(APPEND ML_UI_CORE_LIBS ml_png)
   list(APPEND ML_UI_SOURCES
-    ${_d}/BitmapFontDraw.cpp
-    ${_d}/TextBoxLayer.cpp
+    ${_d}/win/BitmapFontDraw.cpp
+    ${_d}/win/TextBoxLayer.cpp
   )
   list(APPEND ML_UI_LIBS ml_graphics ml_shell)
 else()

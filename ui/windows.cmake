@@ -19,15 +19,15 @@ else()
 endif()
 if(WIN32)
   list(APPEND ML_UI_SOURCES
-    ${_d}/ObjWnd.cpp
-    ${_d}/ScreenShot.cpp
-    ${_d}/SysWindow.cpp
-    ${_d}/Popup.cpp
-    ${_d}/MsgRedraw.cpp
-    ${_d}/LogWindow.cpp
-    ${_d}/ConfigWindow.cpp
-    ${_d}/SaveData.cpp
-    ${_d}/SaveWindow.cpp
+    ${_d}/win/ObjWnd.cpp
+    ${_d}/win/ScreenShot.cpp
+    ${_d}/win/SysWindow.cpp
+    ${_d}/win/Popup.cpp
+    ${_d}/win/MsgRedraw.cpp
+    ${_d}/win/LogWindow.cpp
+    ${_d}/win/ConfigWindow.cpp
+    ${_d}/win/SaveData.cpp
+    ${_d}/win/SaveWindow.cpp
   )
   # A load restores the background animation and the particles through the script's commands.
   list(APPEND ML_UI_LIBS ml_graphics ml_shell $<TARGET_NAME_IF_EXISTS:ml_script> gdi32 user32)

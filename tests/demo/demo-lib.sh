@@ -1,4 +1,4 @@
-# Sourced by the demo's end-to-end test after tests/shell/gui-lib.sh: the player's hand (pointer
+# Sourced by the demo's end-to-end test after tests/program/gui-lib.sh: the player's hand (pointer
 # and keys through xdotool) and eye (screenshots of the client area read by colour), and the ear
 # (the recorded sound output by its level).
 

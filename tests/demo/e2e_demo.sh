@@ -9,7 +9,7 @@
 # Second play, in the 3D mode: the configuration kept, skip mode running through the text read
 # before up to the choice, the other branch, the story to its end, and the title showing the
 # extra scene that the ending unlocked; the title's exit button ends the game.
-source "$(dirname "$0")/../shell/gui-lib.sh"
+source "$(dirname "$0")/../program/gui-lib.sh"
 DEMO_TESTS=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$DEMO_TESTS/../.." && pwd)
 source "$DEMO_TESTS/demo-lib.sh"

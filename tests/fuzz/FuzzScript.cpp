@@ -15,10 +15,10 @@
 #include "script/ScriptArchive.h"
 #include "script/TextScript.h"
 #include "script/YxVm.h"
-#include "shell/GameState.h"
-#include "shell/Settings.h"
-#include "shell/TCBList.h"
-#include "tests/textscene/FakeEngine.h"
+#include "core/GameState.h"
+#include "core/Settings.h"
+#include "core/TCBList.h"
+#include "tests/script/textscene/FakeEngine.h"
 #include "tools/yxasm/YxAsm.h"
 
 namespace {

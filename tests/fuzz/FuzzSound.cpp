@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "shell/LittleEndian.h"
+#include "core/LittleEndian.h"
 #include "sound/Descrambler.h"
 #include "sound/MpaSource.h"
 #include "sound/SoundMixer.h"

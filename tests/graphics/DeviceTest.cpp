@@ -8,16 +8,16 @@
 #include <string>
 
 #include "ImageFixtures.h"
-#include "graphics/Direct3D.h"
-#include "graphics/DirectDraw.h"
-#include "graphics/DisplaySetup.h"
-#include "graphics/SurfaceManager.h"
-#include "graphics/Texture.h"
-#include "shell/ArcFile.h"
-#include "shell/ArcWriter.h"
-#include "shell/Log.h"
-#include "shell/MsgBox.h"
-#include "shell/Settings.h"
+#include "graphics/win/Direct3D.h"
+#include "graphics/win/DirectDraw.h"
+#include "graphics/win/DisplaySetup.h"
+#include "graphics/win/SurfaceManager.h"
+#include "graphics/win/Texture.h"
+#include "core/ArcFile.h"
+#include "core/ArcWriter.h"
+#include "core/Log.h"
+#include "core/win/MsgBox.h"
+#include "core/Settings.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "ImageFixtures.h"
-#include "graphics/Direct3D.h"
-#include "shell/FaultGuard.h"
-#include "graphics/Texture.h"
-#include "shell/Log.h"
+#include "graphics/win/Direct3D.h"
+#include "core/win/FaultGuard.h"
+#include "graphics/win/Texture.h"
+#include "core/Log.h"
 
 namespace {
 

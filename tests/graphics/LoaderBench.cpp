@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 
 #include "ImageFixtures.h"
-#include "graphics/GraphicLoader.h"
+#include "graphics/win/GraphicLoader.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "ImageFixtures.h"
-#include "graphics/DIB32.h"
-#include "graphics/GraphicLoader.h"
-#include "graphics/PictureFile.h"
-#include "graphics/SurfaceManager.h"
-#include "shell/ArcFile.h"
-#include "shell/ArcWriter.h"
-#include "shell/Log.h"
+#include "graphics/win/DIB32.h"
+#include "graphics/win/GraphicLoader.h"
+#include "graphics/win/PictureFile.h"
+#include "graphics/win/SurfaceManager.h"
+#include "core/ArcFile.h"
+#include "core/ArcWriter.h"
+#include "core/Log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The WAV and MPEG sources with the ACM's stages under Wine, the Ogg Vorbis ones through the
 // game's own vorbis.acm: block sizes, the zero-filled blocks after the data, loops, scrambling,
 // the PCM converter as a second stage, and a damaged stream.
-#include "shell/VorbisAcm.h"
-#include "sound/AcmSource.h"
+#include "program/VorbisAcm.h"
+#include "sound/win/AcmSource.h"
 #include "tests/sound/SoundFiles.h"
 
 #include <gtest/gtest.h>

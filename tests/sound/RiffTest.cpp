@@ -1,6 +1,6 @@
 // The sound input (memory and file), the RIFF chunk walk, the WAV source's refusal of damaged
 // files (with its REPORT.log line), and the "cue " and "xhdr" rules.
-#include "shell/Log.h"
+#include "core/Log.h"
 #include "sound/WavSource.h"
 #include "tests/sound/SoundFiles.h"
 

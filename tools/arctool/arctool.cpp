@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/ArcFile.h"
-#include "shell/ArcWriter.h"
+#include "core/ArcFile.h"
+#include "core/ArcWriter.h"
 
 namespace {
 

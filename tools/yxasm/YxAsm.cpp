@@ -3,7 +3,7 @@
 #include "script/YxFile.h"
 #include "script/YxVm.h"
 #include "script/YxWriter.h"
-#include "shell/SjisText.h"
+#include "core/SjisText.h"
 
 #include <ctype.h>
 #include <map>

@@ -1,0 +1,4 @@
+#include "core/GameArchives.h"
+
+CArcFile* grpArchive = nullptr;
+CArcFile* sndArchive = nullptr;

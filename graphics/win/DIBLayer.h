@@ -1,0 +1,26 @@
+// The layer of the 2D emulation mode: its sprites are composed into an 800x600 CDIB32 of its own,
+// which goes onto the page only where the screen's dirty rectangles meet the covered area.
+// Composition runs on disjoint pieces of the rectangle lists, so every translucent pixel is
+// composed once per frame however the lists overlap.
+#pragma once
+
+#include "graphics/win/Layer.h"
+
+class CDIB32;
+
+class CDIBLayer : public CLayer {
+public:
+    CDIBLayer();
+    ~CDIBLayer() override;
+
+    int Create(int kind, int w, int h, int alpha) override;
+    void Release() override;
+    CSprite* RemoveSprite(CSprite* sprite) override;
+    int MoveSprite(CSprite* before, CSprite* sprite) override;
+    int Update(CDirtyRectList* screenDirty) override;
+    int Draw(CSurface* page, const RECT* rects, int count) override;
+    CSurface* GetSurface() override;
+
+    CDIB32* m_pSurface;
+    int32_t m_bAlpha;
+};

@@ -1,4 +1,0 @@
-#include "shell/GameArchives.h"
-
-CArcFile* grpArchive = nullptr;
-CArcFile* sndArchive = nullptr;
