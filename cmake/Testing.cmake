@@ -39,3 +39,9 @@ endfunction()
 function(ml_display_test)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS display:1)
 endfunction()
+
+# The longest tests start first: a clean tree has no timings of its own yet, and a long test
+# started late would make the run's tail.
+function(ml_long_test)
+  set_tests_properties(${ARGN} PROPERTIES COST 1000)
+endfunction()

@@ -125,6 +125,14 @@ wait_colour title 310 455 $BUTTON "the title menu's exit button"
 expect_colour title 100 250 $SKY "the title's night sky"
 
 note "start: Mina's voiced line in the room, her mouth moving"
+# The voice can be over before the checks below are done on a busy machine, so the mouth is
+# watched from the start click on, beside them.
+lip_stop=$WORK/lip.stop
+( for i in $(seq 1 60); do
+    [ -e "$lip_stop" ] && break
+    import -window root -crop "800x600+$OX+$OY" +repage "$WORK/lip-$i.png"
+  done ) >/dev/null 2>&1 &
+lip_watch=$!
 click_until $T_START room1 700 60 $WALL "the start button does not lead to the room"
 wait_text room1
 expect_colour room1 400 420 224 112 144 "Mina's dress"
@@ -136,6 +144,21 @@ for i in $(seq 1 30); do
   m=$(convert "$WORK/mouth.png" -format '%#' info:)
   [ -z "$first" ] && first=$m
   [ "$m" != "$first" ] && { moved=1; break; }
+done
+touch "$lip_stop"; wait "$lip_watch" || true
+# Only the watcher's frames of the settled room count: its wall as in the last frame (no fade).
+last=0
+for i in $(seq 1 60); do [ -e "$WORK/lip-$i.png" ] && last=$i; done
+settled=$([ "$last" -gt 0 ] && pixel "lip-$last" 700 60)
+for i in $(seq 1 "$last"); do
+  f=$WORK/lip-$i.png
+  [ "$moved" = 1 ] && break
+  [ -e "$f" ] || continue
+  n=$(basename "${f%.png}")
+  [ "$(pixel "$n" 700 60)" = "$settled" ] && is_colour "$n" 700 60 $WALL || continue
+  m=$(convert "$f" -crop 24x12+388+252 +repage -format '%#' info:)
+  [ -z "${wfirst:-}" ] && wfirst=$m
+  [ "$m" != "$wfirst" ] && moved=1
 done
 [ "$moved" = 1 ] || fail "Mina's mouth does not move with her voice"
 
