@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the codec tests' data from generated signals: Ogg Vorbis streams (oggenc), their PCM as
 # the reference decoder gives it (oggdec, 16-bit little-endian raw) and their WAVE wrappers.
+# The signals are repeatable (sox -R), so every run decodes the same streams.
 # Usage: fixtures.sh OUTDIR OGGWAV
 set -euo pipefail
 out=${1:?usage: fixtures.sh OUTDIR OGGWAV}
@@ -11,7 +12,7 @@ cd "$out"
 make_one() { # name rate channels seconds quality tag synth...
   local name=$1 rate=$2 channels=$3 seconds=$4 quality=$5 tag=$6
   shift 6
-  sox -q -n -r "$rate" -c "$channels" -b 16 "$name.src.wav" synth "$seconds" "$@"
+  sox -q -R -n -r "$rate" -c "$channels" -b 16 "$name.src.wav" synth "$seconds" "$@"
   oggenc -Q -q "$quality" -o "$name.ogg" "$name.src.wav"
   oggdec -Q -R -b 16 -e 0 -s 1 -o "$name.pcm" "$name.ogg"
   "$oggwav" -t "$tag" "$name.ogg" "$name.wav"
