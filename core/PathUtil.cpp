@@ -99,3 +99,23 @@ void sjisCut(char* text, size_t maxBytes)
     }
     *p = '\0';
 }
+
+void pathNameParts(const char* path, size_t* start, size_t* dot)
+{
+    *start = 0;
+    *dot = kNoDot;
+    for (size_t i = 0; path[i];) {
+        unsigned char c = (unsigned char)path[i];
+        if (sjisIsLeadByte(c) && path[i + 1]) {
+            i += 2;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') {
+            *start = i + 1;
+            *dot = kNoDot;
+        } else if (c == '.') {
+            *dot = i;
+        }
+        ++i;
+    }
+}

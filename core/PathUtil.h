@@ -13,6 +13,11 @@ int CutExtension(char* text);
 // The text after the last backslash, or the whole path when there is none.
 const char* GetFileNamePart(const char* path);
 
+// Where the file name of a path starts (after its last '\\', '/' or ':') and where the name's last
+// '.' stands (kNoDot when it has none).
+enum : size_t { kNoDot = (size_t)-1 };
+void pathNameParts(const char* path, size_t* start, size_t* dot);
+
 // Writes the drive and directory of the path (a directory keeps its trailing backslash) into
 // out, cut to outSize - 1 bytes on a character boundary. Does nothing when a pointer is null
 // or outSize is 0.

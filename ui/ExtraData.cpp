@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ui/SystemData.h"
+#include "core/PathUtil.h"
 #include "core/SjisText.h"
 
 namespace {
@@ -24,25 +25,11 @@ std::string CExtraData::Normalize(const char* name, bool png)
 {
     if (!name)
         name = "";
-    // The file name starts after the last separator; Shift-JIS trail bytes are no separators.
-    size_t start = 0, dot = std::string::npos;
-    for (size_t i = 0; name[i];) {
-        unsigned char c = (unsigned char)name[i];
-        if (sjisIsLeadByte(c) && name[i + 1]) {
-            i += 2;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') {
-            start = i + 1;
-            dot = std::string::npos;
-        } else if (c == '.') {
-            dot = i;
-        }
-        ++i;
-    }
+    size_t start, dot;
+    pathNameParts(name, &start, &dot);
     std::string file(name + start);
     if (png) {
-        size_t d = dot == std::string::npos ? file.size() : dot - start;
+        size_t d = dot == kNoDot ? file.size() : dot - start;
         std::string ext = file.substr(d);
         if (!IsPngExtension(ext))
             file = file.substr(0, d) + ".png";

@@ -24,6 +24,7 @@
 #include "ui/win/ObjWnd.h"
 #include "ui/TextBox.h"
 #include "ui/SystemData.h"
+#include "core/PathUtil.h"
 #include "core/SjisText.h"
 
 namespace {
@@ -92,22 +93,9 @@ void ClearTexts()
 // The sound's base name: no directory, no extension (the music channel adds both again).
 std::string BaseName(const char* name)
 {
-    size_t start = 0, dot = std::string::npos;
-    for (size_t i = 0; name[i];) {
-        unsigned char c = (unsigned char)name[i];
-        if (sjisIsLeadByte(c) && name[i + 1]) {
-            i += 2;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') {
-            start = i + 1;
-            dot = std::string::npos;
-        } else if (c == '.') {
-            dot = i;
-        }
-        ++i;
-    }
-    size_t end = dot == std::string::npos ? strlen(name) : dot;
+    size_t start, dot;
+    pathNameParts(name, &start, &dot);
+    size_t end = dot == kNoDot ? strlen(name) : dot;
     return std::string(name + start, end - start);
 }
 
