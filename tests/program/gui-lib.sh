@@ -11,7 +11,17 @@ export WINEDEBUG=-all
 rm -rf "$WORK"
 mkdir -p "$WORK"
 GAME_PID=
-fail() { echo "FAIL: $*" >&2; game_kill; exit 1; }
+FAIL_SAID=
+fail() { echo "FAIL: $*" >&2; FAIL_SAID=1; game_kill; exit 1; }
+
+# The Windows name of a host path, as the game sees it (Wine's drive Z: is the root). Worked out
+# here rather than by winepath: one Wine start less per file, and a failed start under load would
+# end the test without a word.
+win_path() { # PATH
+  local p=$1
+  [ "${p:0:1}" = / ] || p=$PWD/$p
+  printf 'Z:%s' "${p//\//\\}"
+}
 note() { echo "-- $*"; }
 
 # A game folder: the program, the codec driver and empty archives written by the game's own
@@ -23,8 +33,8 @@ game_folder() { # DIR
   [ -f "$WIN_BIN/vorbis.acm" ] || fail "vorbis.acm is not built in $WIN_BIN"
   cp "$WIN_BIN/vorbis.acm" "$dir/"
   glyph_sheets
-  probe arc "$(winepath -w "$dir/Data/GRP.ARC")" "${GLYPH_ENTRIES[@]}" >/dev/null || fail "cannot write GRP.ARC"
-  probe arc "$(winepath -w "$dir/Data/SND.ARC")" >/dev/null || fail "cannot write SND.ARC"
+  probe arc "$(win_path "$dir/Data/GRP.ARC")" "${GLYPH_ENTRIES[@]}" >/dev/null || fail "cannot write GRP.ARC"
+  probe arc "$(win_path "$dir/Data/SND.ARC")" >/dev/null || fail "cannot write SND.ARC"
   script_archive "$dir/Data/SCR.ARC"
 }
 
@@ -40,7 +50,7 @@ glyph_sheets() {
   fi
   GLYPH_ENTRIES=()
   for f in SJIS_0B.png SJIS_1B.png SJIS_2B.png; do
-    GLYPH_ENTRIES+=("$f=$(winepath -w "$out/$f")")
+    GLYPH_ENTRIES+=("$f=$(win_path "$out/$f")")
   done
   # The set-up loads the message window (window 100) with the font: a bare frame, written by the
   # native tool wddtool from its text form, travels with the sheets.
@@ -48,11 +58,11 @@ glyph_sheets() {
     printf 'part 100 1 0 0 800 600 0 0 0 -\n' > "$out/win_message.txt"
     "$tools/wddtool" "$out/win_message.txt" "$out/win_message.wdd" || fail "cannot write win_message.wdd"
   fi
-  GLYPH_ENTRIES+=("win_message\\win_message.wdd=$(winepath -w "$out/win_message.wdd")")
+  GLYPH_ENTRIES+=("win_message\\win_message.wdd=$(win_path "$out/win_message.wdd")")
   # The choice buttons, which the set-up loads too.
   [ -f "$out/SELECT_i.bmp" ] || bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/choice-pictures.sh" "$out" "$tools" \
     || fail "cannot draw the choice buttons"
-  GLYPH_ENTRIES+=("SELECT.PNG=$(winepath -w "$out/SELECT.PNG")" "SELECT_i.bmp=$(winepath -w "$out/SELECT_i.bmp")")
+  GLYPH_ENTRIES+=("SELECT.PNG=$(win_path "$out/SELECT.PNG")" "SELECT_i.bmp=$(win_path "$out/SELECT_i.bmp")")
 }
 
 # The script archive: a main script that does nothing, one command a frame, until the game is
@@ -64,7 +74,21 @@ script_archive() { # PATH
   "$tools/scrarc" pack "$1" "$WORK/main.YX" >/dev/null || fail "cannot write SCR.ARC"
 }
 
-probe() { wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# The probe answers 0 (yes) or 1 (no); anything else means it did not run to its answer (Wine
+# did not start it, or it broke): said on stderr, and a question that changes nothing is asked once
+# more.
+probe() {
+  local rc=0
+  wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]}
+  if [ "$rc" -gt 1 ]; then
+    echo "-- probe $1: mlprobe ended with $rc" >&2
+    case $1 in
+      post|minimize|arc|png|mask|wav) ;;
+      *) rc=0; wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]} ;;
+    esac
+  fi
+  return "$rc"
+}
 
 # Starts the game from the folder FROM (the caller's current directory), in the background.
 game_start() { # EXE [FROM]
@@ -97,7 +121,12 @@ game_kill() {
   fi
   GAME_PID=
 }
-trap game_kill EXIT
+# A test that ends early through a failing command (set -e) says which one.
+_gui_exit() { # RC COMMAND
+  [ "$1" = 0 ] || [ -n "$FAIL_SAID" ] || echo "FAIL: exit $1 from: $2" >&2
+  game_kill
+}
+trap '_gui_exit $? "$BASH_COMMAND"' EXIT
 
 # Waits for a box and checks that its texts hold every WANT (UTF-8).
 BOX_OUT=

@@ -9,7 +9,7 @@ SRC=$(cd "$(dirname "$0")/../../.." && pwd)
 G=$WORK/game
 game_folder "$G"
 bash "$SRC/program/BrowserBarPicture.sh" "$WORK/BROWSER.png"
-probe arc "$(winepath -w "$G/Data/GRP.ARC")" "BROWSER.png=$(winepath -w "$WORK/BROWSER.png")" "${GLYPH_ENTRIES[@]}" >/dev/null \
+probe arc "$(win_path "$G/Data/GRP.ARC")" "BROWSER.png=$(win_path "$WORK/BROWSER.png")" "${GLYPH_ENTRIES[@]}" >/dev/null \
   || fail "cannot write GRP.ARC"
 media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 

@@ -23,7 +23,7 @@ movie long 30
 
 # The browser's bar picture and a local page.
 bash "$SRC/program/BrowserBarPicture.sh" "$WORK/BROWSER.png"
-probe arc "$(winepath -w "$G/Data/GRP.ARC")" "BROWSER.png=$(winepath -w "$WORK/BROWSER.png")" "${GLYPH_ENTRIES[@]}" >/dev/null \
+probe arc "$(win_path "$G/Data/GRP.ARC")" "BROWSER.png=$(win_path "$WORK/BROWSER.png")" "${GLYPH_ENTRIES[@]}" >/dev/null \
   || fail "cannot write GRP.ARC"
 mkdir -p "$G/Html"
 printf '<html><body>page</body></html>\n' > "$G/Html/index.html"

@@ -10,12 +10,12 @@ D=$G/Data
 # archive first).
 windows_game_folder() { # [NAME=FILE...]
   game_folder "$G"
-  probe arc "$(winepath -w "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" "${GLYPH_ENTRIES[@]: -2}" "$@" >/dev/null ||
+  probe arc "$(win_path "$D/GRP.ARC")" "${GLYPH_ENTRIES[@]:0:3}" "${GLYPH_ENTRIES[@]: -2}" "$@" >/dev/null ||
     fail "cannot write GRP.ARC"
 }
 
-pic() { probe png "$1" "$2" "$3" "$(winepath -w "$D/$4")" || fail "cannot write $4"; }
-mask() { probe mask "$1" "$2" "$(winepath -w "$D/$3")" || fail "cannot write $3"; }
+pic() { probe png "$1" "$2" "$3" "$(win_path "$D/$4")" || fail "cannot write $4"; }
+mask() { probe mask "$1" "$2" "$(win_path "$D/$3")" || fail "cannot write $3"; }
 button() { # STEM W H RRGGBB: four stacked states of one colour and the mask
   pic "$2" $(($3 * 4)) "$4" "$1.png"
   mask "$2" "$3" "$1_i.bmp"

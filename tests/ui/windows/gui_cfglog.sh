@@ -13,9 +13,9 @@ windows_common
 # Five messages, each waiting for a click; the first two are voiced. The log replays v1 from the
 # loose Voice folder and v2, which is only there, from SND.ARC.
 mkdir -p "$G/Voice"
-probe wav 300 "$(winepath -w "$G/Voice/v1.wav")" || fail "cannot write v1.wav"
-probe wav 300 "$(winepath -w "$WORK/v2.wav")" || fail "cannot write v2.wav"
-probe arc "$(winepath -w "$D/SND.ARC")" "v2.wav=$(winepath -w "$WORK/v2.wav")" >/dev/null || fail "cannot write SND.ARC"
+probe wav 300 "$(win_path "$G/Voice/v1.wav")" || fail "cannot write v1.wav"
+probe wav 300 "$(win_path "$WORK/v2.wav")" || fail "cannot write v2.wav"
+probe arc "$(win_path "$D/SND.ARC")" "v2.wav=$(win_path "$WORK/v2.wav")" >/dev/null || fail "cannot write SND.ARC"
 { echo "label main"
   echo '  msgPutVoice "v1", "", "", "一\\p"'
   echo '  msgPutVoice "v2", "", "", "二\\p"'

@@ -13,7 +13,7 @@
 source "$(dirname "$0")/../../program/gui-lib.sh"
 source "$(dirname "$0")/gui-windows.sh"
 bash "$(dirname "$0")/../../../program/BrowserBarPicture.sh" "$WORK/BROWSER.png"
-windows_game_folder "BROWSER.png=$(winepath -w "$WORK/BROWSER.png")"
+windows_game_folder "BROWSER.png=$(win_path "$WORK/BROWSER.png")"
 windows_common
 windows_saveload
 CLICK_HOLD=0.3   # a save or a box can hold a frame up for a while
@@ -24,7 +24,7 @@ convert -size 800x600 xc:"#$RED" -fill "#$BLUE" -draw "rectangle 400,0 799,599" 
   fail "cannot draw BG.PNG"
 mkdir -p "$G/bgm"
 # Long, because the recorded output runs ahead of the clock here (about four times).
-probe wav 120000 "$(winepath -w "$G/bgm/tone.bgm")" || fail "cannot write tone.bgm"
+probe wav 120000 "$(win_path "$G/bgm/tone.bgm")" || fail "cannot write tone.bgm"
 cat > "$WORK/main.yxs" <<'YX'
 label main
   resume                         ; a load goes on from here at the saved message
