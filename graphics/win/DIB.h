@@ -1,5 +1,6 @@
 // A plain holder of a GDI DIB section, top-down, with its memory device context and row table.
-// The image loader decodes into one; the Direct3D device keeps its screen snapshot in one.
+// The image loader decodes into one; the Direct3D device keeps its screen snapshot in one; every
+// 32-bit surface of the 2D mode holds its pixels in one.
 #pragma once
 
 #include <windows.h>
@@ -10,8 +11,8 @@ public:
     CDIB();
     ~CDIB();
 
-    // A new top-down section of that size and depth (24 or 32 bits); the old one is released
-    // first. Fails for a size <= 0; a failure leaves the holder empty.
+    // A new top-down section of that size and depth (24 or 32 bits), the old one released first.
+    // A size <= 0 fails and keeps the old section; any later failure leaves the holder empty.
     bool CreateDIB(int width, int height, int bitsPerPixel);
     void Release();
     int Width() const { return m_rcBounds.right; }

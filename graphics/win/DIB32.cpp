@@ -1,18 +1,10 @@
 #include "graphics/win/DIB32.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include "graphics/win/GraphicLoader.h"
 #include "graphics/win/PictureFile.h"
 #include "core/Log.h"
 
-CDIB32::CDIB32()
-    : m_bLocked(0), m_pBits(nullptr), m_ppRows(nullptr), m_nPitch(0), m_hBitmap(nullptr),
-      m_hDC(nullptr), m_hOldBitmap(nullptr)
-{
-    SetRectEmpty(&m_rcBounds);
-}
+CDIB32::CDIB32() : m_bLocked(0) {}
 
 CDIB32::~CDIB32()
 {
@@ -22,58 +14,14 @@ CDIB32::~CDIB32()
 bool CDIB32::Create(int width, int height)
 {
     Release();
-    if (width <= 0 || height <= 0)
-        return false;
-    BITMAPINFOHEADER header;
-    memset(&header, 0, sizeof(header));
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = -height;   // top-down
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_hBitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                 &bits, nullptr, 0);
-    BITMAP bm;
-    if (!m_hBitmap || !(m_hDC = CreateCompatibleDC(nullptr)) ||
-        !GetObjectA(m_hBitmap, sizeof(bm), &bm)) {
-        Release();   // any failed step leaves the surface empty
-        return false;
-    }
-    m_pBits = static_cast<uint8_t*>(bits);
-    m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);
-    SetRect(&m_rcBounds, 0, 0, width, height);
-    m_nPitch = (bm.bmWidthBytes + 3) & ~3;
-    m_ppRows = static_cast<uint8_t**>(malloc(sizeof(uint8_t*) * (size_t)height));
-    if (!m_ppRows) {
-        Release();
-        return false;
-    }
-    for (int i = 0; i < height; ++i)
-        m_ppRows[i] = m_pBits + (size_t)i * m_nPitch;
-    return true;
+    return CreateDIB(width, height, 32);
 }
 
 void CDIB32::Release()
 {
-    if (m_hDC) {
-        if (m_hOldBitmap)
-            SelectObject(m_hDC, m_hOldBitmap);
-        DeleteDC(m_hDC);
-    }
-    if (m_hBitmap)
-        DeleteObject(m_hBitmap);
-    free(m_ppRows);
-    m_hDC = nullptr;
-    m_hBitmap = nullptr;
-    m_hOldBitmap = nullptr;
-    m_ppRows = nullptr;
-    m_pBits = nullptr;
-    m_nPitch = 0;
+    CDIB::Release();
     m_bAlpha = 0;
     m_bLocked = 0;
-    SetRectEmpty(&m_rcBounds);
 }
 
 bool CDIB32::SetAlpha(uint8_t alpha)

@@ -1,12 +1,14 @@
 // A CSurface in a 32-bit top-down DIB section with its own memory device context. Pixels are the
-// bytes blue, green, red, alpha (alpha 255 opaque); pitch is 4 x width.
+// bytes blue, green, red, alpha (alpha 255 opaque); pitch is 4 x width. The section itself is a
+// CDIB's: its members are read here under the same names.
 #pragma once
 
+#include "graphics/win/DIB.h"
 #include "graphics/win/Surface.h"
 
 class CArcFile;
 
-class CDIB32 : public CSurface {
+class CDIB32 : public CSurface, private CDIB {
 public:
     CDIB32();
     ~CDIB32() override;
@@ -28,11 +30,10 @@ public:
     bool Unlock() override;
 
     int32_t m_bLocked;
-    uint8_t* m_pBits;     // null while the surface holds no pixels
-    RECT m_rcBounds;      // (0, 0, width, height); all zero while empty
-    uint8_t** m_ppRows;   // row i = m_pBits + i * m_nPitch
-    int32_t m_nPitch;
-    HBITMAP m_hBitmap;
-    HDC m_hDC;            // the section is selected into it
-    HGDIOBJ m_hOldBitmap;
+    using CDIB::m_pBits;      // null while the surface holds no pixels
+    using CDIB::m_rcBounds;   // (0, 0, width, height); all zero while empty
+    using CDIB::m_ppRows;     // row i = m_pBits + i * m_nPitch
+    using CDIB::m_nPitch;
+    using CDIB::m_hBitmap;
+    using CDIB::m_hDC;        // the section is selected into it
 };

@@ -220,6 +220,18 @@ TEST(DIB32, CreateFillLockAndAlpha)
 
     EXPECT_TRUE(dib.SetAlpha(0x80));
     EXPECT_EQ(0x91223344u, row3[95]);
+
+    // A failed Create leaves the surface empty even when the size alone is wrong; the name stays.
+    dib.m_name = "kept";
+    dib.m_bAlpha = 1;
+    ASSERT_TRUE(dib.Lock(nullptr, &p, &pitch));
+    EXPECT_FALSE(dib.Create(0, 100));
+    EXPECT_EQ(nullptr, dib.m_pBits);
+    EXPECT_EQ(nullptr, dib.m_hDC);
+    EXPECT_EQ(0, dib.m_bAlpha);
+    EXPECT_EQ("kept", dib.m_name);
+    ASSERT_TRUE(dib.Create(4, 4));
+    EXPECT_TRUE(dib.Lock(nullptr, &p, &pitch)) << "a new section starts unlocked";
 }
 
 class PictureFiles : public ::testing::Test {
