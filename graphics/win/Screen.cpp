@@ -55,7 +55,7 @@ bool CScreen::Update()
 bool CScreen::Present(RECT*) { return false; }
 bool CScreen::Disp() { return false; }
 CSurface* CScreen::GetPage(int) { return nullptr; }
-CSurface* CScreen::GetCurrentPage() { return nullptr; }
+CSurface* CScreen::GetCurrentPage() { return GetPage(m_nCurrentPage); }
 bool CScreen::SelectPage(int) { return false; }
 void CScreen::Clear(int, uint32_t) {}
 CDirtyRectList* CScreen::GetDirtyList() { return &m_dirty; }

@@ -22,12 +22,13 @@ public:
     virtual bool Present(RECT* rect);
     virtual bool Disp();
     virtual CSurface* GetPage(int index);
+    // GetPage(m_nCurrentPage) in either mode.
     virtual CSurface* GetCurrentPage();
     virtual bool SelectPage(int index);
     virtual void Clear(int page, uint32_t value);
     virtual CDirtyRectList* GetDirtyList();
 
-    int32_t m_nCurrentPage;
+    int32_t m_nCurrentPage;   // the number of the current page, as GetPage takes it; -1 before Create
     int32_t m_nPageCount;
     CLayer* m_pFirstLayer;
     CDirtyRectList m_dirty;

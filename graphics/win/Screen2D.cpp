@@ -50,8 +50,6 @@ CSurface* CScreen2D::GetPage(int index)
     return index >= 0 && index < (int)m_pvec_page.size() ? m_pvec_page[index] : nullptr;
 }
 
-CSurface* CScreen2D::GetCurrentPage() { return GetPage(m_nCurrentPage); }
-
 bool CScreen2D::SelectPage(int index)
 {
     if (index < 0 || index >= (int)m_pvec_page.size())

@@ -66,7 +66,7 @@ bool CScreen3D::Create(int width, int height, int count)
         return false;
     m_nWidth = width;
     m_nHeight = height;
-    m_nCurrentPage = 0;
+    m_nCurrentPage = 1;   // the first VVram page: the back buffer is no page of its own
     m_nPageCount = count;
     return CreateVVram() && CreateRestoreSurface();
 }
@@ -209,23 +209,18 @@ CSurface* CScreen3D::GetPage(int index)
     return m_pvec_vvram[index - 1];
 }
 
-CSurface* CScreen3D::GetCurrentPage()
-{
-    return m_nCurrentPage >= 0 && m_nCurrentPage < (int)m_pvec_vvram.size() ? m_pvec_vvram[m_nCurrentPage] : nullptr;
-}
-
 bool CScreen3D::SelectPage(int index)
 {
     CDirect3D* d3d = Device3D();
     if (!d3d || index < 0 || index >= m_nPageCount)
         return false;
-    if (index == 0)
+    if (index == 0)   // the back buffer is no page surface: the current page stays
         return d3d->SetRenderTarget(d3d->m_pBackBuffer);
     if (index - 1 >= (int)m_pvec_vvsurface.size())
         return false;
     if (!d3d->SetRenderTarget(m_pvec_vvsurface[index - 1]))
         return false;
-    m_nCurrentPage = index - 1;
+    m_nCurrentPage = index;
     return true;
 }
 

@@ -22,7 +22,6 @@ public:
     bool Present(RECT* rect) override;
     bool Disp() override;
     CSurface* GetPage(int index) override;
-    CSurface* GetCurrentPage() override;
     bool SelectPage(int index) override;
     void Clear(int page, uint32_t value) override;
 

@@ -514,13 +514,16 @@ TEST_F(SceneCompose, Direct3DPagesAndTheirCopies)
     EXPECT_NE(s3->GetPage(1), s3->GetPage(2));
     EXPECT_EQ(nullptr, s3->GetPage(3));
     EXPECT_EQ(s3->GetPage(1), s3->GetCurrentPage());
+    EXPECT_EQ(1, s3->m_nCurrentPage);   // page numbers as the 2D screen counts them
     EXPECT_FALSE(s3->CreateVVram());   // pages exist already: warned and refused
     EXPECT_EQ(2u, s3->m_pvec_vvram.size());
 
     ASSERT_TRUE(s3->SelectPage(2));
     EXPECT_EQ(s3->GetPage(2), s3->GetCurrentPage());
+    EXPECT_EQ(2, s3->m_nCurrentPage);
     ASSERT_TRUE(s3->SelectPage(0));   // the back buffer; the current page stays
     EXPECT_EQ(s3->GetPage(2), s3->GetCurrentPage());
+    EXPECT_EQ(2, s3->m_nCurrentPage);
     EXPECT_FALSE(s3->SelectPage(3));
 
     D3DSURFACE_DESC desc;
