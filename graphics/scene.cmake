@@ -28,6 +28,7 @@ list(APPEND ML_GRAPHICS_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/win/TextDIB.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win/Background.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win/Character.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win/PictureSlot.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win/SlotBuffers.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win/ParticleScene.cpp)
 list(APPEND ML_GRAPHICS_LIBS gdi32 d3d8 ddraw)

@@ -6,14 +6,11 @@
 #include <new>
 
 #include "graphics/win/AnimSprite.h"
-#include "graphics/win/Background.h"
-#include "graphics/win/Layer.h"
 #include "graphics/win/Sprite.h"
 #include "core/PathUtil.h"
 
 CCharacter::CCharacter()
-    : m_bLoaded(0), m_bAttached(0), m_nOption(1), m_nX(0), m_nY(0), m_nBaseX(0), m_nBaseY(0), m_pLayer(nullptr),
-      m_nBodyOffsetX(0), m_nBodyOffsetY(0), m_nEyeX(0), m_nEyeY(0), m_nMouthX(0), m_nMouthY(0), m_nEyeState(0),
+    : m_nBodyOffsetX(0), m_nBodyOffsetY(0), m_nEyeX(0), m_nEyeY(0), m_nMouthX(0), m_nMouthY(0), m_nEyeState(0),
       m_nHoldFrameA(0), m_nHoldFrameB(0), m_pBody(nullptr), m_pEye(nullptr), m_pMouth(nullptr)
 {
 }
@@ -55,7 +52,7 @@ CAnimSprite* LoadPart(CArcFile* archive, const char* folder, const char* picture
 int CCharacter::Load(CArcFile* archive, const char* name)
 {
     // The name becomes a folder and a file name: it must stay inside the data folders.
-    if (!name || strlen(name) >= SLOT_NAME_SIZE || !pathNameSafe(name))
+    if (!NameFitsRecord(name) || !pathNameSafe(name))
         return 0;
     if (m_bLoaded)
         Unload();
@@ -108,9 +105,7 @@ int CCharacter::Load(CArcFile* archive, const char* name)
 
 void CCharacter::Unload()
 {
-    if (m_bAttached)
-        Detach();
-    m_name.clear();
+    ClearSlot();
     m_characterName.clear();
     m_nBodyOffsetX = m_nBodyOffsetY = m_nEyeX = m_nEyeY = m_nMouthX = m_nMouthY = 0;
     m_nEyeState = m_nHoldFrameA = m_nHoldFrameB = 0;
@@ -119,28 +114,6 @@ void CCharacter::Unload()
     delete m_pBody;
     m_pEye = m_pMouth = nullptr;
     m_pBody = nullptr;
-    m_bLoaded = 0;
-}
-
-int CCharacter::Attach(CLayer* layer, CSprite* before)
-{
-    if (m_bAttached || !m_pBody || !layer)
-        return 0;
-    if (!layer->AddSprite(before, m_pBody))
-        return 0;
-    m_pLayer = layer;
-    m_bAttached = 1;
-    return 1;
-}
-
-int CCharacter::Detach()
-{
-    if (!m_bAttached)
-        return 0;
-    if (m_pLayer)
-        m_pLayer->RemoveSprite(m_pBody);
-    m_bAttached = 0;
-    return 1;
 }
 
 void CCharacter::PlacePictures()
@@ -161,12 +134,7 @@ void CCharacter::SetPosition(int x, int y)
     m_nY = y;
     if (!m_pBody)
         return;
-    slot_MovePicture(m_pLayer, m_bAttached != 0, m_pBody, [](void* p) { ((CCharacter*)p)->PlacePictures(); }, this);
-}
-
-void CCharacter::GetRect(RECT* rect) const
-{
-    *rect = m_pBody ? m_pBody->GetRect() : rect_Make(0, 0, 0, 0);
+    MovePicture([](void* p) { ((CCharacter*)p)->PlacePictures(); }, this);
 }
 
 int CCharacter::GetRecord(CharRecord* record) const
@@ -174,13 +142,7 @@ int CCharacter::GetRecord(CharRecord* record) const
     if (!record)
         return 0;
     memset(record, 0, sizeof(*record));
-    slot_CopyName(record->base.name, m_name);
-    record->base.x = m_nX;
-    record->base.y = m_nY;
-    record->base.baseX = m_nBaseX;
-    record->base.baseY = m_nBaseY;
-    record->base.attached = m_bAttached;
-    record->base.option = m_nOption;
+    FillRecord(&record->base);
     if (m_pEye) {
         record->eyePlaying = m_pEye->m_anim.m_nPlaying;
         record->eyeFrame = m_pEye->m_anim.m_nFrame;

@@ -3,35 +3,24 @@
 // point from which the pictures are placed: the body's corner is (x - bodyOffsetX, y - bodyOffsetY).
 #pragma once
 
-#include <windows.h>
-#include <stdint.h>
-
-#include <string>
-
 #include "graphics/CddFile.h"
-#include "graphics/SceneRecords.h"
+#include "graphics/win/PictureSlot.h"
 
 class CAnimSprite;
 class CArcFile;
-class CLayer;
-class CSprite;
 
 enum { EYE_BLINKING = 1, EYE_STOPPED = 2, EYE_HOLD_A = 3, EYE_HOLD_B = 4 };
 
-class CCharacter {
+class CCharacter : public CPictureSlot {
 public:
     CCharacter();
-    ~CCharacter();
+    ~CCharacter() override;
 
     int Load(CArcFile* archive, const char* name);
     void Unload();
-    int Attach(CLayer* layer, CSprite* before);
-    int Detach();
     void SetPosition(int x, int y);
-    void SetBasePosition(int x, int y) { m_nBaseX = x; m_nBaseY = y; }
-    void SaveBasePosition() { m_nBaseX = m_nX; m_nBaseY = m_nY; }
-    void GetRect(RECT* rect) const;
     int GetRecord(CharRecord* record) const;
+    CSprite* GetPicture() const override { return m_pBody; }
 
     int SetEyeAnim(int on);
     void HoldEyeFrameA();
@@ -52,13 +41,6 @@ public:
     CAnimSprite* GetEye() const { return m_pEye; }
     CAnimSprite* GetMouth() const { return m_pMouth; }
 
-    int32_t m_bLoaded;
-    int32_t m_bAttached;
-    int32_t m_nOption;
-    int32_t m_nX, m_nY;
-    int32_t m_nBaseX, m_nBaseY;
-    CLayer* m_pLayer;
-    std::string m_name;
     std::string m_characterName;
     int32_t m_nBodyOffsetX, m_nBodyOffsetY;
     int32_t m_nEyeX, m_nEyeY;
