@@ -3,18 +3,14 @@
 #include <new>
 #include <vector>
 
-#include "graphics/win/ButtonSprite.h"
+#include "graphics/win/Sprite.h"
 #include "graphics/Compositor.h"
 #include "graphics/win/DIB32.h"
 #include "graphics/win/SurfaceBlit.h"
 
 CDIBLayer::CDIBLayer() : m_pSurface(nullptr), m_bAlpha(0) {}
 
-CDIBLayer::~CDIBLayer()
-{
-    Release();
-    CLayer::Release();
-}
+CDIBLayer::~CDIBLayer() { Release(); }
 
 int CDIBLayer::Create(int kind, int w, int h, int alpha)
 {
@@ -31,33 +27,19 @@ int CDIBLayer::Create(int kind, int w, int h, int alpha)
     return 1;
 }
 
-void CDIBLayer::Release()
+void CDIBLayer::ReleaseContent()
 {
-    if (!m_bCreated)
-        return;
     delete m_pSurface;
     m_pSurface = nullptr;
-    m_sprites.clear();
     m_covered.count = 0;
     m_toRedraw.count = 0;
-    m_hitMap.RemoveAll();
-    m_nKind = 0;
-    m_bCreated = 0;
     m_bAlpha = 0;
 }
 
 CSurface* CDIBLayer::GetSurface() { return m_pSurface; }
 
-CSprite* CDIBLayer::RemoveSprite(CSprite* sprite)
+void CDIBLayer::OnSpriteRemoved(CSprite* sprite)
 {
-    if (!m_bCreated || !sprite)
-        return nullptr;
-    if (sprite->m_dwFlags & SPRITE_HITTEST)
-        m_hitMap.RemoveRegion(static_cast<CButtonSprite*>(sprite)->m_nButtonId);
-    bool found = false;
-    CSprite* next = Unlink(sprite, &found);
-    if (!found)
-        return nullptr;
     CDirtyRectList scratch;
     sprite->InvalidateOnRemove(&scratch);
     scratch.Merge();
@@ -70,41 +52,29 @@ CSprite* CDIBLayer::RemoveSprite(CSprite* sprite)
             screen->Add(&scratch.rects[i]);
     }
     InvalidateAll();
-    return next;
 }
 
-int CDIBLayer::MoveSprite(CSprite* before, CSprite* sprite)
+void CDIBLayer::OnSpriteMoved(CSprite* sprite)
 {
-    if (!m_bCreated || !sprite || sprite == before || !Contains(sprite) || (before && !Contains(before)))
-        return 0;
-    bool found = false;
-    Unlink(sprite, &found);
-    m_sprites.insert(before ? Find(before) : m_sprites.end(), sprite);
     RECT r = sprite->GetRect();
     m_pSurface->Fill(0, &r);
     m_toRedraw.Add(sprite->m_nX, sprite->m_nY, sprite->m_nX + sprite->m_nW, sprite->m_nY + sprite->m_nH);
-    return 1;
 }
 
-int CDIBLayer::Update(CDirtyRectList* screenDirty)
+void CDIBLayer::UpdateContent(CDirtyRectList* screenDirty)
 {
-    if (!m_bCreated || !screenDirty)
-        return 0;
     UpdateSprites(m_pSurface);
     for (int i = 0; i < m_toRedraw.count; ++i)
         screenDirty->Add(&m_toRedraw.rects[i]);
-    if (m_pNext)
-        m_pNext->Update(screenDirty);
-    return 1;
 }
 
-int CDIBLayer::Draw(CSurface* page, const RECT* rects, int count)
+bool CDIBLayer::HasDrawTarget(const CSurface* page, const RECT* rects, int count) const
 {
-    if (!m_bCreated || !page || !rects || count == 0)
-        return 0;
-    if (m_pfnPreDraw && m_pfnPreDraw() == 0)
-        return 0;
+    return page && rects && count != 0;
+}
 
+void CDIBLayer::DrawContent(CSurface* page, const RECT* rects, int count)
+{
     // The sprites are the whole content of a layer that has any: each piece to recompose is
     // cleared first, so nothing is blended over its own earlier picture.
     std::vector<RECT> pieces;
@@ -125,10 +95,4 @@ int CDIBLayer::Draw(CSurface* page, const RECT* rects, int count)
     comp_Split(m_covered, &coveredPieces);
     comp_LayerOntoPage(dib_Buffer(static_cast<CDIB32*>(page)), surface, pagePieces.data(), (int)pagePieces.size(),
                        coveredPieces.data(), (int)coveredPieces.size(), m_bAlpha != 0);
-
-    if (m_pfnPostDraw && m_pfnPostDraw() == 0)
-        return 0;
-    if (m_pNext)
-        m_pNext->Draw(page, rects, count);
-    return 1;
 }

@@ -14,13 +14,19 @@ public:
     ~CDIBLayer() override;
 
     int Create(int kind, int w, int h, int alpha) override;
-    void Release() override;
-    CSprite* RemoveSprite(CSprite* sprite) override;
-    int MoveSprite(CSprite* before, CSprite* sprite) override;
-    int Update(CDirtyRectList* screenDirty) override;
-    int Draw(CSurface* page, const RECT* rects, int count) override;
     CSurface* GetSurface() override;
 
     CDIB32* m_pSurface;
     int32_t m_bAlpha;
+
+protected:
+    void ReleaseContent() override;
+    // Clears what the sprite covered and marks it for the layer and the screen.
+    void OnSpriteRemoved(CSprite* sprite) override;
+    // Clears the sprite's rectangle, so that the next frame composes it in the new order.
+    void OnSpriteMoved(CSprite* sprite) override;
+    void UpdateContent(CDirtyRectList* screenDirty) override;
+    // A page and at least one rectangle.
+    bool HasDrawTarget(const CSurface* page, const RECT* rects, int count) const override;
+    void DrawContent(CSurface* page, const RECT* rects, int count) override;
 };

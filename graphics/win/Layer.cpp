@@ -24,11 +24,13 @@ int CLayer::Create(int, int, int, int) { return 1; }
 
 void CLayer::Release()
 {
+    if (!m_bCreated)
+        return;
+    ReleaseContent();
+    m_sprites.clear();
+    m_hitMap.RemoveAll();
     m_nKind = 0;
     m_bCreated = 0;
-    m_pPrev = m_pNext = nullptr;
-    m_pfnPreDraw = m_pfnPostDraw = nullptr;
-    m_bHitTestOn = 1;
 }
 
 std::list<CSprite*>::iterator CLayer::Find(const CSprite* sprite)
@@ -84,9 +86,29 @@ int CLayer::AddSprite(CSprite* before, CSprite* sprite)
     return 1;
 }
 
-CSprite* CLayer::RemoveSprite(CSprite*) { return nullptr; }
+CSprite* CLayer::RemoveSprite(CSprite* sprite)
+{
+    if (!m_bCreated || !sprite)
+        return nullptr;
+    if (sprite->m_dwFlags & SPRITE_HITTEST)
+        m_hitMap.RemoveRegion(static_cast<CButtonSprite*>(sprite)->m_nButtonId);
+    bool found = false;
+    CSprite* next = Unlink(sprite, &found);
+    if (found)
+        OnSpriteRemoved(sprite);
+    return next;
+}
 
-int CLayer::MoveSprite(CSprite*, CSprite*) { return 1; }
+int CLayer::MoveSprite(CSprite* before, CSprite* sprite)
+{
+    if (!m_bCreated || !sprite || sprite == before || !Contains(sprite) || (before && !Contains(before)))
+        return 0;
+    bool found = false;
+    Unlink(sprite, &found);
+    m_sprites.insert(before ? Find(before) : m_sprites.end(), sprite);
+    OnSpriteMoved(sprite);
+    return 1;
+}
 
 void CLayer::UpdateSprites(CSurface* surface)
 {
@@ -94,8 +116,37 @@ void CLayer::UpdateSprites(CSurface* surface)
         (*it)->Update(&m_toRedraw, &m_hitMap, surface);
 }
 
-int CLayer::Update(CDirtyRectList*) { return 1; }
-int CLayer::Draw(CSurface*, const RECT*, int) { return 1; }
+int CLayer::Update(CDirtyRectList* screenDirty)
+{
+    if (!m_bCreated || !screenDirty)
+        return 0;
+    UpdateContent(screenDirty);
+    if (m_pNext)
+        m_pNext->Update(screenDirty);
+    return 1;
+}
+
+int CLayer::Draw(CSurface* page, const RECT* rects, int count)
+{
+    if (!m_bCreated || !HasDrawTarget(page, rects, count))
+        return 0;
+    if (m_pfnPreDraw && m_pfnPreDraw() == 0)
+        return 0;
+    DrawContent(page, rects, count);
+    if (m_pfnPostDraw && m_pfnPostDraw() == 0)
+        return 0;
+    if (m_pNext)
+        m_pNext->Draw(page, rects, count);
+    return 1;
+}
+
+void CLayer::ReleaseContent() {}
+void CLayer::OnSpriteRemoved(CSprite*) {}
+void CLayer::OnSpriteMoved(CSprite*) {}
+void CLayer::UpdateContent(CDirtyRectList*) {}
+bool CLayer::HasDrawTarget(const CSurface*, const RECT*, int) const { return true; }
+void CLayer::DrawContent(CSurface*, const RECT*, int) {}
+
 CSurface* CLayer::GetSurface() { return nullptr; }
 void CLayer::SetPrev(CLayer* layer) { m_pPrev = layer; }
 void CLayer::SetNext(CLayer* layer) { m_pNext = layer; }

@@ -2,6 +2,14 @@
 // the backmost) with its dirty-rectangle bookkeeping, a pixel hit map and two optional draw hooks.
 // Layers are chained by their next links; Update and Draw do their own work and pass the call on.
 // A layer does not own its sprites.
+//
+// This class keeps the sprite list, the hit regions, the hooks and the chain for both drawing
+// modes; a mode supplies only its content steps (the protected virtuals below): what its own
+// surface is, what a removed or moved sprite leaves to redraw, and how the content reaches the
+// page. The rule both modes keep: a layer holding sprites takes its content only from them, so
+// an area is cleared before its sprites are composed there again and nothing else written into
+// the surface survives under them. Only a layer without sprites (the text layer) shows what was
+// written into its surface directly.
 #pragma once
 
 #include <windows.h>
@@ -23,13 +31,19 @@ public:
     virtual ~CLayer();
 
     virtual int Create(int kind, int w, int h, int alpha);
+    // While created: frees the own surface and empties the sprite list and the hit map. The links
+    // and hooks stay until the layer is destroyed.
     virtual void Release();
     // Inserts the sprite just behind before (in this layer), or frontmost with before null.
     virtual int AddSprite(CSprite* before, CSprite* sprite);
-    // Returns the sprite that was in front of it, or null.
+    // Returns the sprite that was in front of it, or null. A hit region goes even when the
+    // sprite is not in the layer.
     virtual CSprite* RemoveSprite(CSprite* sprite);
+    // Moves a sprite of this layer to just behind before (in this layer), or frontmost.
     virtual int MoveSprite(CSprite* before, CSprite* sprite);
+    // Updates the sprites back to front, then the next layer.
     virtual int Update(CDirtyRectList* screenDirty);
+    // Pre-draw hook, content, post-draw hook, then the next layer; a hook's 0 stops the chain.
     virtual int Draw(CSurface* page, const RECT* rects, int count);
     virtual CSurface* GetSurface();
     virtual void SetPrev(CLayer* layer);
@@ -67,6 +81,19 @@ public:
     int32_t m_bHitTestOn;
 
 protected:
+    // The mode's content steps; each does nothing here.
+    // Frees the layer's own surface and what it keeps about it (Release, while created).
+    virtual void ReleaseContent();
+    // The sprite has just left the list (RemoveSprite) or changed its place in it (MoveSprite).
+    virtual void OnSpriteRemoved(CSprite* sprite);
+    virtual void OnSpriteMoved(CSprite* sprite);
+    // The sprites' own update, and what the layer then hands to the screen's dirty list.
+    virtual void UpdateContent(CDirtyRectList* screenDirty);
+    // Whether Draw has what this mode draws onto, checked before the hooks run.
+    virtual bool HasDrawTarget(const CSurface* page, const RECT* rects, int count) const;
+    // Puts the layer's content onto the page, between the two hooks.
+    virtual void DrawContent(CSurface* page, const RECT* rects, int count);
+
     std::list<CSprite*>::iterator Find(const CSprite* sprite);
     // Unlinks the sprite; returns the one that followed it (null when frontmost or absent).
     CSprite* Unlink(CSprite* sprite, bool* found);

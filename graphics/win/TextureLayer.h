@@ -15,13 +15,15 @@ public:
     ~CTextureLayer() override;
 
     int Create(int kind, int w, int h, int alpha) override;
-    void Release() override;
-    CSprite* RemoveSprite(CSprite* sprite) override;
-    int MoveSprite(CSprite* before, CSprite* sprite) override;
-    int Update(CDirtyRectList* screenDirty) override;
-    int Draw(CSurface* page, const RECT* rects, int count) override;
     CSurface* GetSurface() override;
 
     CTexture* m_pSurface;
     int32_t m_bAlpha;
+
+protected:
+    // The dirty lists are left as they are: nothing here is drawn by rectangle.
+    void ReleaseContent() override;
+    void UpdateContent(CDirtyRectList* screenDirty) override;
+    // The own texture whole at (0, 0), else the sprites, each whole.
+    void DrawContent(CSurface* page, const RECT* rects, int count) override;
 };

@@ -15,6 +15,7 @@
 #include "graphics/win/DIBLayer.h"
 #include "graphics/win/DisplayDevice.h"
 #include "graphics/win/Layer.h"
+#include "graphics/win/TextureLayer.h"
 #include "graphics/win/Screen.h"
 #include "graphics/win/Screen3D.h"
 #include "graphics/win/SlotBuffers.h"
@@ -137,6 +138,16 @@ TEST_F(DibScene, OverlappingTranslucentSpritesComposeOnceAndKeepTheirOrder)
     EXPECT_EQ(nullptr, layer2->RemoveSprite(b));   // the frontmost: nothing follows it
     ASSERT_EQ(1, layer2->AddSprite(nullptr, b));
     ASSERT_EQ(1, layer2->AddSprite(b, a));
+    Frame();
+    EXPECT_EQ(ref_BlendAlpha(both, 0), PagePixel(5, 5));
+
+    // A move in the order recomposes the sprite's area from the sprites alone, in the new order.
+    ASSERT_EQ(1, layer2->MoveSprite(nullptr, a));
+    Frame();
+    uint32_t aOverB = ref_BlendPixel(0x80FF0000u, ref_BlendPixel(0x400000FFu, 0));
+    EXPECT_EQ(ref_BlendAlpha(aOverB, 0), PagePixel(5, 5));
+    EXPECT_EQ(ref_BlendAlpha(l1, 0), PagePixel(1, 1));
+    ASSERT_EQ(1, layer2->MoveSprite(b, a));
     Frame();
     EXPECT_EQ(ref_BlendAlpha(both, 0), PagePixel(5, 5));
     EXPECT_EQ(nullptr, layer2->RemoveSprite(b));   // the frontmost: nothing follows
@@ -308,6 +319,49 @@ TEST_F(DibScene, TextSurfaceOpaqueOnlyWhereWrittenAndInside)
     EXPECT_EQ(0, small.CopyToLayer(layer4));   // another size
 }
 
+// Both modes share one set of order rules; each case runs on a layer of either kind.
+TEST(LayerOrder, MoveAndRemoveFollowOneRuleInBothModes)
+{
+    CDIBLayer dib;
+    CTextureLayer texture;
+    for (CLayer* layer : {(CLayer*)&dib, (CLayer*)&texture}) {
+        SCOPED_TRACE(layer == &dib ? "2D layer" : "3D layer");
+        CSprite s[4];   // a, b, c and d, which never joins the layer
+        auto order = [&] {
+            std::string o;
+            for (CSprite* p : layer->GetSprites()) o += (char)('a' + (p - s));
+            return o;
+        };
+        EXPECT_EQ(0, layer->MoveSprite(nullptr, &s[0])) << "not created";
+        ASSERT_EQ(1, layer->Create(2, kW, kH, 1));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(1, layer->AddSprite(nullptr, &s[i]));
+        struct { int before, sprite, result; const char* order; } moves[] = {
+            {-1, 0, 1, "bca"},   // null before: frontmost
+            {1, 0, 1, "abc"},    // just behind before
+            {0, 0, 0, "abc"},    // behind itself
+            {-1, 3, 0, "abc"},   // not in the layer
+            {3, 0, 0, "abc"},    // before not in the layer
+            {2, 1, 1, "abc"},    // already there
+            {0, 2, 1, "cab"},
+        };
+        for (const auto& m : moves) {
+            EXPECT_EQ(m.result, layer->MoveSprite(m.before < 0 ? nullptr : &s[m.before], &s[m.sprite]));
+            EXPECT_EQ(m.order, order());
+        }
+        EXPECT_EQ(&s[1], layer->RemoveSprite(&s[0]));   // the one that followed it
+        EXPECT_EQ(nullptr, layer->RemoveSprite(&s[1]));   // frontmost
+        EXPECT_EQ(nullptr, layer->RemoveSprite(&s[3]));   // not there
+        EXPECT_EQ("c", order());
+        layer->Release();
+        EXPECT_EQ(0, layer->GetSpriteCount());
+        EXPECT_EQ(nullptr, layer->GetSurface());
+        EXPECT_EQ(0, layer->m_bCreated);
+        CDirtyRectList dirty;
+        EXPECT_EQ(0, layer->Update(&dirty)) << "released";
+    }
+}
+
 TEST(Screen3DClear, WritesThePagesOwnFormat)
 {
     struct Case { D3DFORMAT format; int bytes; uint32_t expect; };
@@ -343,7 +397,10 @@ TEST_F(DibScene, PresentComposesTheRectangleIntoTheCurrentPage)
     gameState.clearMode = 1;
     Frame();
     EXPECT_EQ(0x0000FF00u, PagePixel(12, 12));
+    EXPECT_EQ(0, mainScreen->m_nCurrentPage);
     ASSERT_TRUE(mainScreen->SelectPage(2));
+    EXPECT_EQ(2, mainScreen->m_nCurrentPage);   // a page number, as in the 3D screen
+    EXPECT_EQ(mainScreen->GetPage(2), mainScreen->GetCurrentPage());
     mainScreen->Clear(2, 0x55555555u);
     mainScreen->GetDirtyList()->Add(0, 0, 4, 4);
     RECT r = rect_Make(8, 8, 16, 16);
@@ -352,6 +409,7 @@ TEST_F(DibScene, PresentComposesTheRectangleIntoTheCurrentPage)
     EXPECT_EQ(0u, PagePixel(2, 2));              // mode 1 cleared the whole page first
     EXPECT_EQ(0, mainScreen->GetDirtyList()->count);
     EXPECT_FALSE(mainScreen->SelectPage(3));
+    EXPECT_EQ(2, mainScreen->m_nCurrentPage);
     EXPECT_EQ(nullptr, mainScreen->GetPage(3));
     EXPECT_FALSE(mainScreen->SetLayer(nullptr));
     EXPECT_TRUE(mainScreen->Update());            // the chain kept its first layer
