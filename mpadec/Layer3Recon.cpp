@@ -242,48 +242,131 @@ void mpaL3Antialias(float* x, int boundaries)
     }
 }
 
-// 36-point IMDCT through an 18-point DCT-IV.
-void mpaImdct36(const float* in, float* out)
+// The IMDCTs run on a DCT-IV of half their length, computed through a complex DFT of a quarter of
+// it: the inputs paired as x[2k] + i x[N-1-2k] and turned by pi (4k+1) / 4N, the DFT, and the
+// outputs turned by pi m / N. Written once for a float and for four subbands side by side.
+static const float kHalfSqrt3 = 0.866025403784438647f;
+
+template <typename T>
+static inline void mpaDft3(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2)
 {
-    // Even and odd inputs sum separately, each in five independent sums (with the loads they fit
-    // the eight vector registers of the 32-bit build).
-    MpaV4 e0 = {0, 0, 0, 0}, e1 = e0, e2 = e0, e3 = e0, e4 = e0;
-    for (int k = 0; k < 18; k += 2) {
-        const float* m = mpaTab.dct18[k];
-        MpaV4 x = {in[k], in[k], in[k], in[k]};
-        e0 += x * mpaLoad4(m);
-        e1 += x * mpaLoad4(m + 4);
-        e2 += x * mpaLoad4(m + 8);
-        e3 += x * mpaLoad4(m + 12);
-        e4 += x * mpaLoad4(m + 16);
-    }
-    MpaV4 o0 = {0, 0, 0, 0}, o1 = o0, o2 = o0, o3 = o0, o4 = o0;
-    for (int k = 1; k < 18; k += 2) {
-        const float* n = mpaTab.dct18[k];
-        MpaV4 y = {in[k], in[k], in[k], in[k]};
-        o0 += y * mpaLoad4(n);
-        o1 += y * mpaLoad4(n + 4);
-        o2 += y * mpaLoad4(n + 8);
-        o3 += y * mpaLoad4(n + 12);
-        o4 += y * mpaLoad4(n + 16);
-    }
-    float t[20];
-    mpaStore4(t, e0 + o0);
-    mpaStore4(t + 4, e1 + o1);
-    mpaStore4(t + 8, e2 + o2);
-    mpaStore4(t + 12, e3 + o3);
-    mpaStore4(t + 16, e4 + o4);
-    for (int i = 0; i < 9; i++) out[i] = t[i + 9];
-    for (int i = 9; i < 27; i++) out[i] = -t[26 - i];
-    for (int i = 27; i < 36; i++) out[i] = -t[i - 27];
+    T sr = r1 + r2, si = i1 + i2;
+    T dr = (r1 - r2) * kHalfSqrt3, di = (i1 - i2) * kHalfSqrt3;
+    T mr = r0 - sr * 0.5f, mi = i0 - si * 0.5f;
+    r0 = r0 + sr;
+    i0 = i0 + si;
+    r1 = mr + di;
+    i1 = mi - dr;
+    r2 = mr - di;
+    i2 = mi + dr;
 }
 
+// (re + i im) times e^(-i theta), given {cos theta, sin theta}.
+template <typename T>
+static inline void mpaTurn(T& re, T& im, const float* cs)
+{
+    T r = re * cs[0] + im * cs[1];
+    im = im * cs[0] - re * cs[1];
+    re = r;
+}
+
+template <typename T>
+static inline void mpaDctIvPre(const T* x, int n, const float (*pre)[2], T* re, T* im)
+{
+    for (int k = 0; k < n / 2; k++) {
+        re[k] = x[2 * k];
+        im[k] = x[n - 1 - 2 * k];
+        mpaTurn(re[k], im[k], pre[k]);
+    }
+}
+
+// re[m], im[m] of the DFT, turned, into X[2m] and X[N-1-2m]; order[m] is where DFT output m lies.
+template <typename T>
+static inline void mpaDctIvPost(T* re, T* im, int n, const float (*post)[2], const int* order, T* X)
+{
+    for (int m = 0; m < n / 2; m++) {
+        T r = re[order[m]], i = im[order[m]];
+        mpaTurn(r, i, post[m]);
+        X[2 * m] = r;
+        X[n - 1 - 2 * m] = -i;
+    }
+}
+
+// X[n] = sum over k of x[k] cos(pi (2n+1)(2k+1) / 72), n, k = 0 to 17.
+template <typename T>
+static inline void mpaDctIv18(const T* x, T* X)
+{
+    T re[9], im[9];
+    mpaDctIvPre(x, 18, mpaTab.dct4Pre18, re, im);
+    // 9-point DFT as 3 x 3: input k1 + 3 k2; after the first DFTs slot k1 + 3 m2 is turned by
+    // 2 pi k1 m2 / 9; the second DFTs leave output 3 m1 + m2 in slot 3 m2 + m1.
+    for (int k1 = 0; k1 < 3; k1++) mpaDft3(re[k1], im[k1], re[k1 + 3], im[k1 + 3], re[k1 + 6], im[k1 + 6]);
+    mpaTurn(re[4], im[4], mpaTab.dft9Twiddle[0]);
+    mpaTurn(re[7], im[7], mpaTab.dft9Twiddle[1]);
+    mpaTurn(re[5], im[5], mpaTab.dft9Twiddle[1]);
+    mpaTurn(re[8], im[8], mpaTab.dft9Twiddle[2]);
+    for (int m2 = 0; m2 < 9; m2 += 3) mpaDft3(re[m2], im[m2], re[m2 + 1], im[m2 + 1], re[m2 + 2], im[m2 + 2]);
+    static const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
+    mpaDctIvPost(re, im, 18, mpaTab.dct4Post18, order, X);
+}
+
+// X[n] = sum over k of x[k] cos(pi (2n+1)(2k+1) / 24), n, k = 0 to 5.
+template <typename T>
+static inline void mpaDctIv6(const T* x, T* X)
+{
+    T re[3], im[3];
+    mpaDctIvPre(x, 6, mpaTab.dct4Pre6, re, im);
+    mpaDft3(re[0], im[0], re[1], im[1], re[2], im[2]);
+    static const int order[3] = {0, 1, 2};
+    mpaDctIvPost(re, im, 6, mpaTab.dct4Post6, order, X);
+}
+
+// The 36-point IMDCT's output i from the DCT-IV: X[i + 9], then -X[26 - i], then -X[i - 27].
+template <typename T>
+static inline T mpaImdct36Out(const T* X, int i)
+{
+    return i < 9 ? X[i + 9] : i < 27 ? -X[26 - i] : -X[i - 27];
+}
+
+void mpaImdct36(const float* in, float* out)
+{
+    float X[18];
+    mpaDctIv18(in, X);
+    for (int i = 0; i < 36; i++) out[i] = mpaImdct36Out(X, i);
+}
+
+// One window of the short lines: every third input.
 void mpaImdct12(const float* in, float* out)
 {
-    for (int i = 0; i < 12; i++) {
-        float acc = 0.0f;
-        for (int k = 0; k < 6; k++) acc += in[3 * k] * mpaTab.imdct12[i][k];
-        out[i] = acc;
+    float x[6], X[6];
+    for (int k = 0; k < 6; k++) x[k] = in[3 * k];
+    mpaDctIv6(x, X);
+    for (int i = 0; i < 12; i++) out[i] = i < 3 ? X[i + 3] : i < 9 ? -X[8 - i] : -X[i - 9];
+}
+
+// Long-window subbands [from, to), four at a time: the transforms side by side (subband j of a
+// group in lane j), windowed and overlapped into out's rows, which hold the subbands in a row.
+static void mpaL3HybridLong(float* xr, const float* overlap, float* out, const float* win, int from, int to)
+{
+    for (int sb = from; sb < to; sb += 4) {
+        int lanes = mpaMin(4, to - sb);
+        const float* line = xr + 18 * sb;
+        MpaV4 x[18], X[18];
+        for (int k = 0; k < 18; k++) x[k] = MpaV4{line[k], line[18 + k], line[36 + k], line[54 + k]};
+        mpaDctIv18(x, X);
+        const float* ov = overlap + 18 * sb;
+        float* next = xr + 18 * sb;
+        for (int t = 0; t < 18; t++) {
+            MpaV4 o = MpaV4{ov[t], ov[18 + t], ov[36 + t], ov[54 + t]};
+            MpaV4 y = mpaImdct36Out(X, t) * win[t] + o;
+            MpaV4 z = mpaImdct36Out(X, 18 + t) * win[18 + t];
+            if (lanes == 4) {
+                mpaStore4(out + 32 * t + sb, y);
+            } else {
+                for (int j = 0; j < lanes; j++) out[32 * t + sb + j] = y[j];
+            }
+            for (int j = 0; j < lanes; j++) next[18 * j + t] = z[j];
+        }
     }
 }
 
@@ -295,18 +378,8 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
     int longSb = mpaMin((longLines + 17) / 18, limit);
     int allSb = mpaMax(mpaMin((lines + 17) / 18, limit), longSb);
     int prevSb = mpaMin((previous + 17) / 18, limit);
-    const float* win = mpaTab.imdctWindow[blockType == 2 ? 0 : blockType];
-    int sb = 0;
-    for (; sb < longSb; sb++) {
-        float x[36];
-        mpaImdct36(xr + 18 * sb, x);
-        float* ov = overlap + 18 * sb;
-        float* next = xr + 18 * sb;
-        for (int t = 0; t < 18; t++) {
-            out[32 * t + sb] = x[t] * win[t] + ov[t];
-            next[t] = x[18 + t] * win[18 + t];
-        }
-    }
+    mpaL3HybridLong(xr, overlap, out, mpaTab.imdctWindow[blockType == 2 ? 0 : blockType], 0, longSb);
+    int sb = longSb;
     const float* sw = mpaTab.imdctWindow[2];
     for (; sb < allSb; sb++) {
         float z[36];

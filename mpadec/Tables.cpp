@@ -438,12 +438,23 @@ static void mpaInitLayer3Tables()
                                          : i < 18 ? 1.0 : longWin);
         mpaTab.imdctWindow[2][i] = float(i < 12 ? sin(kPi / 12 * (i + 0.5)) : 0.0);
     }
-    for (int n = 0; n < 18; n++)
-        for (int k = 0; k < 18; k++)
-            mpaTab.dct18[k][n] = float(cos(kPi / 72 * (2 * n + 1) * (2 * k + 1)));
-    for (int i = 0; i < 12; i++)
-        for (int k = 0; k < 6; k++)
-            mpaTab.imdct12[i][k] = float(cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+    for (int k = 0; k < 9; k++) {
+        mpaTab.dct4Pre18[k][0] = float(cos(kPi * (4 * k + 1) / 72));
+        mpaTab.dct4Pre18[k][1] = float(sin(kPi * (4 * k + 1) / 72));
+        mpaTab.dct4Post18[k][0] = float(cos(kPi * k / 18));
+        mpaTab.dct4Post18[k][1] = float(sin(kPi * k / 18));
+    }
+    for (int k = 0; k < 3; k++) {
+        mpaTab.dct4Pre6[k][0] = float(cos(kPi * (4 * k + 1) / 24));
+        mpaTab.dct4Pre6[k][1] = float(sin(kPi * (4 * k + 1) / 24));
+        mpaTab.dct4Post6[k][0] = float(cos(kPi * k / 6));
+        mpaTab.dct4Post6[k][1] = float(sin(kPi * k / 6));
+    }
+    static const int dft9Steps[3] = {1, 2, 4};
+    for (int j = 0; j < 3; j++) {
+        mpaTab.dft9Twiddle[j][0] = float(cos(2 * kPi * dft9Steps[j] / 9));
+        mpaTab.dft9Twiddle[j][1] = float(sin(2 * kPi * dft9Steps[j] / 9));
+    }
     static const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     for (int i = 0; i < 8; i++) {
         mpaTab.aliasCs[i] = float(1.0 / sqrt(1.0 + ci[i] * ci[i]));

@@ -5,6 +5,7 @@
 #include "mpadec/MpaState.h"
 #include "tests/mpadec/MpaWriter.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 #include <vector>
@@ -173,6 +174,68 @@ TEST(MpaSynth, ImdctsEqualTheStandardsSums)
         for (int k = 0; k < 6; k++) want += lines[1 + 3 * k] * cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1));
         EXPECT_NEAR(out12[i], want, 1e-4) << i;
     }
+}
+
+// The hybrid filter against the standard's IMDCTs, windows and overlap, with long parts that end
+// inside a group of four subbands, short and overlap-only subbands after them, and lines beyond
+// the parts that must not leak into the output or the next overlap.
+TEST(MpaSynth, HybridFilterEqualsTheStandardsPerSubband)
+{
+    mpaTablesInit();
+    struct Case { int blockType, longLines, lines, previous; };
+    const Case cases[] = {
+        {0, 7 * 18, 7 * 18, 10 * 18},   // long, then overlap only, then zero
+        {2, 36, 5 * 18 + 3, 0},         // mixed: two long subbands, short ones to subband 5
+        {1, 576, 576, 576},             // start window over every subband
+        {3, 1, 1, 3 * 18},              // stop window on one subband
+        {2, 0, 4 * 18, 9 * 18},         // short blocks only
+        {0, 13 * 18, 13 * 18, 0},
+    };
+    Lcg rng{23};
+    int savedSubbands = mpaState.hybridSubbands;
+    mpaState.hybridSubbands = 32;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block type " << c.blockType << ", long lines " << c.longLines);
+        float xr[576], overlap[576], out[576];
+        for (float& v : xr) v = float(rng.Next());
+        for (float& v : overlap) v = float(rng.Next());
+        double wantOut[576], wantNext[576];
+        int longSb = (c.longLines + 17) / 18;
+        int allSb = std::max((c.lines + 17) / 18, longSb), prevSb = (c.previous + 17) / 18;
+        int produced = std::max(allSb, prevSb);
+        for (int sb = 0; sb < 32; sb++) {
+            double z[36] = {};
+            const float* x = xr + 18 * sb;
+            if (sb < longSb) {
+                int type = c.blockType == 2 ? 0 : c.blockType;
+                for (int i = 0; i < 36; i++) {
+                    double acc = 0;
+                    for (int k = 0; k < 18; k++) acc += x[k] * cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1));
+                    double w = sin(kPi / 36 * (i + 0.5));
+                    if (type == 1) w = i < 18 ? w : i < 24 ? 1 : i < 30 ? sin(kPi / 12 * (i - 18 + 0.5)) : 0;
+                    if (type == 3) w = i < 6 ? 0 : i < 12 ? sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1 : w;
+                    z[i] = acc * w;
+                }
+            } else if (sb < allSb) {
+                for (int w = 0; w < 3; w++)
+                    for (int i = 0; i < 12; i++) {
+                        double acc = 0;
+                        for (int k = 0; k < 6; k++) acc += x[3 * k + w] * cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1));
+                        z[6 + 6 * w + i] += acc * sin(kPi / 12 * (i + 0.5));
+                    }
+            }
+            for (int t = 0; t < 18; t++) {
+                wantOut[32 * t + sb] = sb < produced ? z[t] + overlap[18 * sb + t] : 0.0;
+                wantNext[18 * sb + t] = sb < produced ? z[18 + t] : xr[18 * sb + t];
+            }
+        }
+        EXPECT_EQ(produced * 18, mpaL3Hybrid(xr, overlap, out, c.blockType, c.longLines, c.lines, c.previous));
+        for (int i = 0; i < 576; i++) {
+            ASSERT_NEAR(out[i], wantOut[i], 1e-4) << "output " << i;
+            ASSERT_NEAR(xr[i], wantNext[i], 1e-4) << "next overlap " << i;
+        }
+    }
+    mpaState.hybridSubbands = savedSubbands;
 }
 
 TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
