@@ -195,40 +195,6 @@ inline bool BlendAlphaPixel(uint32_t sv, uint32_t* dp, __m64 zero, __m64 full)
 
 }  // namespace
 
-bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
-                    uint32_t dstWeights, uint32_t srcWeights)
-{
-    RECT s, d;
-    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
-        return true;
-    const __m64 ws = Unpack(srcWeights);
-    const __m64 wd = Unpack(dstWeights);
-    const __m64 zero = _mm_setzero_si64();
-    const int width = d.right - d.left;
-    for (int row = 0; row < d.bottom - d.top; ++row) {
-        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
-        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
-        int n = width;
-        if (((uintptr_t)dp & 7) && n > 0) {   // an odd first pixel, then pairs on 8-byte steps
-            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
-            ++sp, ++dp, --n;
-        }
-        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
-            __m64 s2, d2;
-            memcpy(&s2, sp, 8);
-            memcpy(&d2, dp, 8);
-            __m64 lo = WeightedSum(_mm_unpacklo_pi8(s2, zero), ws, _mm_unpacklo_pi8(d2, zero), wd);
-            __m64 hi = WeightedSum(_mm_unpackhi_pi8(s2, zero), ws, _mm_unpackhi_pi8(d2, zero), wd);
-            __m64 r = _mm_packs_pu16(lo, hi);
-            memcpy(dp, &r, 8);
-        }
-        if (n > 0)
-            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
-    }
-    _mm_empty();
-    return true;
-}
-
 #ifdef ML_HAVE_SSE2
 
 namespace {
@@ -269,6 +235,24 @@ namespace {
 
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
 inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+
+// The cross-fade rule for whole groups of four pixels; exactly the per-pixel rule. Returns the pixels done.
+int BlendConstRow4(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights, uint32_t dstWeights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ws = _mm_unpacklo_epi8(_mm_set1_epi32((int)srcWeights), zero);
+    const __m128i wd = _mm_unpacklo_epi8(_mm_set1_epi32((int)dstWeights), zero);
+    int done = 0;
+    for (; n - done >= 4; done += 4) {
+        __m128i s = Load4(sp + done), d = Load4(dp + done);
+        __m128i lo = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), ws), 8),
+                                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd), 8));
+        __m128i hi = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ws), 8),
+                                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd), 8));
+        Store4(dp + done, _mm_packus_epi16(lo, hi));
+    }
+    return done;
+}
 
 // The layer blend for four pixels; exactly the per-pixel rule.
 inline __m128i BlendAlpha4(__m128i s, __m128i d)
@@ -432,6 +416,49 @@ int pix_UsePath(int) { return PIX_PATH_MMX; }
 const char* pix_PathName() { return "MMX"; }
 
 #endif
+
+bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
+                    uint32_t dstWeights, uint32_t srcWeights)
+{
+    RECT s, d;
+    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
+        return true;
+    const __m64 ws = Unpack(srcWeights);
+    const __m64 wd = Unpack(dstWeights);
+    const __m64 zero = _mm_setzero_si64();
+    const int width = d.right - d.left;
+#ifdef ML_HAVE_SSE2
+    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
+#endif
+    for (int row = 0; row < d.bottom - d.top; ++row) {
+        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
+        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
+        int n = width;
+#ifdef ML_HAVE_SSE2
+        if (sse2) {
+            int four = BlendConstRow4(sp, dp, n, srcWeights, dstWeights);
+            sp += four, dp += four, n -= four;
+        }
+#endif
+        if (((uintptr_t)dp & 7) && n > 0) {   // an odd first pixel, then pairs on 8-byte steps
+            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
+            ++sp, ++dp, --n;
+        }
+        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+            __m64 s2, d2;
+            memcpy(&s2, sp, 8);
+            memcpy(&d2, dp, 8);
+            __m64 lo = WeightedSum(_mm_unpacklo_pi8(s2, zero), ws, _mm_unpacklo_pi8(d2, zero), wd);
+            __m64 hi = WeightedSum(_mm_unpackhi_pi8(s2, zero), ws, _mm_unpackhi_pi8(d2, zero), wd);
+            __m64 r = _mm_packs_pu16(lo, hi);
+            memcpy(dp, &r, 8);
+        }
+        if (n > 0)
+            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
+    }
+    _mm_empty();
+    return true;
+}
 
 bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
 {

@@ -6,6 +6,7 @@
 //   layer 1: an opaque background; layer 2: three translucent 400x600 characters;
 //   layer 3: a translucent message window; layer 4: text; layer 5: empty.
 // Each frame recomposes every layer's surface from its sprites and puts all five onto the page.
+// A second frame is one step of the cross-fade between two whole pages (copy, constant blend).
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -108,6 +109,7 @@ struct Scene {
     Image chars[3] = {Image(400, 600), Image(400, 600), Image(400, 600)};
     Image layers[5] = {Image(kW, kH), Image(kW, kH), Image(kW, kH), Image(kW, kH), Image(kW, kH)};
     Image page{kW, kH};
+    Image fadeBefore{kW, kH}, fadeAfter{kW, kH};
     std::vector<Sprite> sprites[5];
 
     Scene()
@@ -123,8 +125,21 @@ struct Scene {
             sprites[1].push_back({&chars[i], i * 200, 0, true});
         sprites[2].push_back({&window, 0, 440, true});
         layers[3].pixels = textLayer.pixels;   // the text boxes write straight into layer 4
+        MakeBackground(&fadeBefore);
+        for (size_t i = 0; i < fadeAfter.pixels.size(); ++i)
+            fadeAfter.pixels[i] = fadeBefore.pixels[fadeBefore.pixels.size() - 1 - i];
     }
 };
+
+const uint32_t kFadeStep = 0x60;   // one step of the fade, the new page's weight
+
+// The game's cross-fade step: the old page copied, the new one blended over it by constant weights.
+void FadeGame(Scene& s)
+{
+    pix_Copy(s.page.buf, s.fadeBefore.buf, 0, 0, nullptr);
+    pix_BlendConst(s.page.buf, s.fadeAfter.buf, 0, 0, nullptr, (255 - kFadeStep) * 0x01010101u,
+                   kFadeStep * 0x01010101u);
+}
 
 // The game's way: each layer's surface cleared and recomposed from its sprites inside the area
 // to redraw, then every layer blended onto the page where the frame's dirty area meets it.
@@ -184,6 +199,13 @@ void ComposePixman(Scene& s)
     }
 }
 
+// The same step as pixman does it: a copy, then the new page through a constant mask.
+void FadePixman(Scene& s, pixman_image_t* mask)
+{
+    pixman_image_composite32(PIXMAN_OP_SRC, s.fadeBefore.opaque, nullptr, s.page.pix, 0, 0, 0, 0, 0, 0, kW, kH);
+    pixman_image_composite32(PIXMAN_OP_OVER, s.fadeAfter.opaque, mask, s.page.pix, 0, 0, 0, 0, 0, 0, kW, kH);
+}
+
 #endif
 
 double Now()
@@ -222,12 +244,14 @@ int main(int argc, char** argv)
         if (!pix_HasPath(path))
             continue;
         pix_UsePath(path);
-        double t = 1e30;
+        double t = 1e30, fade = 1e30;
         for (int round = 0; round < 5; ++round) {
             double g = TimeRound([&] { ComposeGame(game); }, frames);
+            double f = TimeRound([&] { FadeGame(game); }, frames);
             if (g < t) t = g;
+            if (f < fade) fade = f;
         }
-        printf("blend path %s: game %.3f ms\n", pix_PathName(), t * 1e3);
+        printf("blend path %s: game %.3f ms, cross-fade step %.3f ms\n", pix_PathName(), t * 1e3, fade * 1e3);
     }
     pix_UsePath(chosen);
     printf("blend path chosen: %s; by step:", pix_PathName());
@@ -240,21 +264,29 @@ int main(int argc, char** argv)
         }
         printf(" %s %.3f ms%s", steps[step], t * 1e3, step < 3 ? "," : "\n");
     }
-    double tGame = 1e30, tPixman = 1e30;
+    double tGame = 1e30, tPixman = 1e30, tFade = 1e30, tFadePixman = 1e30;
 #ifdef ML_BENCH_PIXMAN
     Scene ref;
     ComposePixman(ref);
+    pixman_color_t step = {0, 0, 0, (uint16_t)(kFadeStep * 257)};
+    pixman_image_t* fadeMask = pixman_image_create_solid_fill(&step);
     // The two alternate round by round and each keeps its best round, so that a busy machine
     // disturbs both alike.
     for (int round = 0; round < 15; ++round) {
         double g = TimeRound([&] { ComposeGame(game); }, frames);
         double p = TimeRound([&] { ComposePixman(ref); }, frames);
+        double fg = TimeRound([&] { FadeGame(game); }, frames);
+        double fp = TimeRound([&] { FadePixman(ref, fadeMask); }, frames);
         if (g < tGame) tGame = g;
         if (p < tPixman) tPixman = p;
+        if (fg < tFade) tFade = fg;
+        if (fp < tFadePixman) tFadePixman = fp;
     }
+    pixman_image_unref(fadeMask);
     if (timesOut) {
         FILE* f = fopen(timesOut, "w");
-        if (!f || fprintf(f, "pixman %.4f\ngame %.4f\n", tPixman * 1e3, tGame * 1e3) < 0 || fclose(f) != 0) {
+        if (!f || fprintf(f, "pixman %.4f\ngame %.4f\nfade-pixman %.4f\nfade-game %.4f\n", tPixman * 1e3, tGame * 1e3,
+                          tFadePixman * 1e3, tFade * 1e3) < 0 || fclose(f) != 0) {
             fprintf(stderr, "bench_scene_compositor: cannot write %s\n", timesOut);
             return 1;
         }
@@ -264,7 +296,9 @@ int main(int argc, char** argv)
     (void)timesOut;
     for (int round = 0; round < 15; ++round) {
         double g = TimeRound([&] { ComposeGame(game); }, frames);
+        double fg = TimeRound([&] { FadeGame(game); }, frames);
         if (g < tGame) tGame = g;
+        if (fg < tFade) tFade = fg;
     }
     if (timesIn) {
         FILE* f = fopen(timesIn, "r");
@@ -272,9 +306,10 @@ int main(int argc, char** argv)
         double ms;
         while (f && fscanf(f, "%31s %lf", name, &ms) == 2)
             if (!strcmp(name, "pixman")) tPixman = ms / 1e3;
+            else if (!strcmp(name, "fade-pixman")) tFadePixman = ms / 1e3;
         if (f) fclose(f);
-        if (tPixman >= 1e30) {
-            fprintf(stderr, "bench_scene_compositor: no pixman time in %s\n", timesIn);
+        if (tPixman >= 1e30 || tFadePixman >= 1e30) {
+            fprintf(stderr, "bench_scene_compositor: no pixman times in %s\n", timesIn);
             return 1;
         }
     }
@@ -282,9 +317,12 @@ int main(int argc, char** argv)
 #endif
     if (tPixman >= 1e30) {
         printf("frame 800x600, 5 layers, 5 sprites: game %.3f ms\n", tGame * 1e3);
+        printf("cross-fade step 800x600: game %.3f ms\n", tFade * 1e3);
         return 0;
     }
     printf("frame 800x600, 5 layers, 5 sprites: game %.3f ms, %s %.3f ms\n", tGame * 1e3, refName, tPixman * 1e3);
     printf("ratio game/%s: %.3f (goal <= 0.8)\n", refName, tGame / tPixman);
+    printf("cross-fade step 800x600: game %.3f ms, %s %.3f ms\n", tFade * 1e3, refName, tFadePixman * 1e3);
+    printf("ratio game/%s: %.3f\n", refName, tFade / tFadePixman);
     return 0;
 }
