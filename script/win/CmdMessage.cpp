@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include <windows.h>
 
 #include "script/win/CmdUi.h"
@@ -15,6 +17,7 @@
 #include "core/GameState.h"
 #include "core/win/InputManager.h"
 #include "core/Log.h"
+#include "core/PathUtil.h"
 #include "core/win/GameActions.h"
 #include "core/Settings.h"
 #include "core/TCBList.h"
@@ -24,41 +27,19 @@
 #include "ui/win/ObjWnd.h"
 #include "ui/MessageSkip.h"
 #include "ui/MessageLog.h"
+#include "ui/LineBreak.h"
 #include "ui/TextBox.h"
 
 namespace {
 
-// Length of the escape at p (0 when none): \l, \p, or \w up to and including the next '>'.
-int EscapeLength(const char* p)
+// Bytes of the element at p of a normalised text: an escape run, a line end or one character.
+size_t ElementLength(const char* p)
 {
-    if (p[0] != '\\')
-        return 0;
-    if (p[1] == 'l' || p[1] == 'p')
-        return 2;
-    if (p[1] != 'w')
-        return 0;
-    const char* end = strchr(p + 2, '>');
-    return end ? (int)(end - p) + 1 : (int)strlen(p);
-}
-
-// Length of the line break at p: CR LF or LF CR count as one break of two bytes.
-int BreakLength(const char* p)
-{
-    if (p[0] != '\r' && p[0] != '\n')
-        return 0;
-    if ((p[1] == '\r' || p[1] == '\n') && p[1] != p[0])
-        return 2;
-    return 1;
-}
-
-bool Append(char* out, int size, int* used, const char* src, int n)
-{
-    if (*used + n >= size)
-        return false;
-    memcpy(out + *used, src, n);
-    *used += n;
-    out[*used] = 0;
-    return true;
+    if (int n = txt_EscapeLength(p))
+        return (size_t)n;
+    if (int n = txt_LineEndLength(p))
+        return (size_t)n;
+    return p[1] ? 2 : 1;
 }
 
 } // namespace
@@ -68,36 +49,15 @@ bool msgConvertText(char* out, int size, const char* text)
     if (!out || size < 1)
         return false;
     out[0] = 0;
-    if (!text)
-        return true;
-    int used = 0;
-    const char* p = text;
-    while (*p) {
-        int n = EscapeLength(p);
-        if (!n)
-            n = BreakLength(p);
-        if (n) {
-            if (!Append(out, size, &used, p, n))
-                return false;
-            p += n;
-            continue;
-        }
-        uint16_t code = 0;
-        int taken = sjisGetFullWidth(p, &code);
-        // A lead byte cut off by the end of the text is dropped, not written as a NUL.
-        if (taken <= 0 || (code >= 256 && (code & 0xFF) == 0))
-            break;
-        char bytes[2];
-        int len = 0;
-        if (code < 256) {
-            bytes[len++] = (char)code;
-        } else {
-            bytes[len++] = (char)(code >> 8);
-            bytes[len++] = (char)(code & 0xFF);
-        }
-        if (!Append(out, size, &used, bytes, len))
+    std::string full = txt_Normalize(text);
+    size_t used = 0;
+    while (used < full.size()) {
+        size_t n = ElementLength(full.c_str() + used);
+        if (used + n >= (size_t)size)
             return false;
-        p += taken;
+        memcpy(out + used, full.c_str() + used, n);
+        used += n;
+        out[used] = 0;
     }
     return true;
 }
@@ -169,11 +129,9 @@ void SkipOffUnlessAllowed(int allowed)
 // The voice name with ".wav" when it has no extension; false when it does not fit.
 bool VoiceFileName(const char* voice, char* out, size_t size)
 {
-    const char* base = voice;
-    for (const char* p = voice; *p; ++p)
-        if (*p == '\\' || *p == '/')
-            base = p + 1;
-    const char* ext = strchr(base, '.') ? "" : kVoiceExtension;
+    size_t start = 0, dot = 0;
+    pathNameParts(voice, &start, &dot);
+    const char* ext = dot != kNoDot ? "" : kVoiceExtension;
     return (size_t)snprintf(out, size, "%s%s", voice, ext) < size;
 }
 

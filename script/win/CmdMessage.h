@@ -60,8 +60,9 @@ void msgRestoreSpeakers();
 // pending left click). False when the log could not take the message.
 bool msgCommitFrame();
 
-// The message text with every character outside escapes (\l, \p, \w...>) and line breaks
-// turned to full width, into out (size bytes, cut at a character boundary). False when it was cut.
+// The message text normalised as a text box does it (txt_Normalize): escapes and line breaks as
+// they are, every other character in full width; into out (size bytes, cut at a character
+// boundary). False when it was cut.
 bool msgConvertText(char* out, int size, const char* text);
 
 // The command handlers.

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "script/win/CmdMessage.h"
+#include "ui/LineBreak.h"
 #include "ui/MessageLog.h"
 #include "ui/TextBox.h"
 
@@ -14,6 +15,7 @@ struct ConvertCase {
     const char* expected;
 };
 
+// One table of escapes for the speaker names and the text boxes: both read a text by one rule.
 TEST(CmdMsgText, ConvertKeepsEscapesAndBreaks)
 {
     const ConvertCase cases[] = {
@@ -22,10 +24,18 @@ TEST(CmdMsgText, ConvertKeepsEscapesAndBreaks)
         { "あい", "あい" },
         { "A\\pB", "Ａ\\pＢ" },
         { "A\\lB", "Ａ\\lＢ" },
-        { "\\w30>A", "\\w30>Ａ" },
-        { "A\\w30", "Ａ\\w30" },           // an open \w runs to the end
-        { "\\xA", "￥ｘＡ" },               // no escape: converted as text
-        { "A\x82", "Ａ" },                 // a cut lead byte is dropped
+        { "\\w<30>A", "\\w<30>Ａ" },
+        { "\\p\\w<2>\\lA", "\\p\\w<2>\\lＡ" },   // a run of escapes
+        { "\\w30>A", "￥ｗ３０＞Ａ" },        // a wait without "<" is text, as the box types it
+        { "A\\w30", "Ａ￥ｗ３０" },
+        { "A\\w<30", "Ａ￥ｗ＜３０" },         // no closing ">"
+        { "\\w<3\r\n>", "￥ｗ＜３\r\n＞" },    // not across a line end
+        { "\\xA", "￥ｘＡ" },                 // no escape: converted as text
+        { "A\\", "Ａ￥" },
+        { "A\x82", "Ａ" },                    // a cut lead byte is dropped
+        { "A\x82 B", "Ａ　Ｂ" },               // so is one without its trail byte
+        { "A\tB", "ＡＢ" },                    // a control byte has no full-width form
+        { "\xB6\xDE", "が" },                 // a voicing mark joins its half-width kana
         { "A\r\nB", "Ａ\r\nＢ" },
         { "A\n\rB", "Ａ\n\rＢ" },
         { "A\n\nB", "Ａ\n\nＢ" },
@@ -34,6 +44,7 @@ TEST(CmdMsgText, ConvertKeepsEscapesAndBreaks)
         char out[MSG_TEXT_SIZE];
         ASSERT_TRUE(msgConvertText(out, sizeof out, c.text)) << c.text;
         EXPECT_STREQ(c.expected, out) << c.text;
+        EXPECT_EQ(txt_Normalize(c.text), out) << c.text;
     }
 }
 
