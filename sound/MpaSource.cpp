@@ -264,6 +264,25 @@ int OuterOpen(SoundSource* outer, const void* data, uint32_t size)
     return rc;
 }
 
+// The step reader of the outer source: the inner source's PCM.
+int ReadInner(void* context, uint8_t* pcm, uint32_t bytes, SndStepInput* in)
+{
+    MpaSource* m = (MpaSource*)context;
+    uint32_t ip = 0;
+    const uint32_t producedBefore = m->inner.bytesProduced;
+    int rc = m->inner.ops.Read(&m->inner, pcm, bytes, &in->consumed, &ip);
+    // The read that meets the end may still serve decoded frames, from its work buffer even when
+    // it consumed no input; only the silence after them is left out.
+    if (rc == SNDSRC_END) {
+        ip = m->inner.bytesProduced - producedBefore;
+        if (ip > 0)
+            rc = SNDSRC_OK;
+    }
+    in->length = rc == SNDSRC_OK ? ip : 0;
+    in->flags = SNDCODEC_CONVERT_BLOCKALIGN;
+    return rc;
+}
+
 // One step through the stage: the inner PCM that yields size output bytes, converted.
 int OuterDecode(SoundSource* outer, void* destination, uint32_t size, uint32_t* consumed, uint32_t* produced)
 {
@@ -271,34 +290,9 @@ int OuterDecode(SoundSource* outer, void* destination, uint32_t size, uint32_t* 
     *consumed = *produced = 0;
     if (m->inner.state != SNDSRC_OPEN || !m->stage)
         return SNDSRC_WRONG_STATE;
-    uint32_t n = 0;
-    uint32_t e = m->codec->SourceFor(m->stage, size, &n);
-    if (e)
-        return CodecResult(e);
-    uint8_t* pcm = new (std::nothrow) uint8_t[n ? n : 1];
-    if (!pcm)
-        return SNDSRC_NO_MEMORY;
-    uint32_t ic = 0, ip = 0;
-    const uint32_t producedBefore = m->inner.bytesProduced;
-    int rc = m->inner.ops.Read(&m->inner, pcm, n, &ic, &ip);
-    // The read that meets the end may still serve decoded frames, from its work buffer even when
-    // it consumed no input; only the silence after them is left out.
-    if (rc == SNDSRC_END)
-        ip = m->inner.bytesProduced - producedBefore;
-    if (rc == SNDSRC_OK || (rc == SNDSRC_END && ip > 0)) {
-        uint32_t used = 0;
-        e = ip ? m->codec->Convert(m->stage, pcm, ip < n ? ip : n, destination, size, SNDCODEC_CONVERT_BLOCKALIGN,
-                                   &used)
-               : 0;
-        rc = e ? CodecResult(e) : SNDSRC_OK;
-        if (!e) {
-            *consumed = ic;
-            *produced = used < size ? used : size;
-        }
-    } else {
-        *consumed = ic;
-    }
-    delete[] pcm;
+    SndStepInput in;
+    int rc = sndcodecStep(m->codec, m->stage, destination, size, ReadInner, m, &in, produced);
+    *consumed = in.consumed;
     return rc;
 }
 

@@ -31,3 +31,20 @@ struct SndCodec {
     uint32_t (*Convert)(SndCodecStream stream, const void* source, uint32_t sourceBytes, void* destination,
                         uint32_t destinationBytes, int flags, uint32_t* used);
 };
+
+// What a step's input reader gives back: the input bytes it took, the bytes to convert, the
+// conversion flags, and whether the input has ended.
+struct SndStepInput {
+    uint32_t consumed;
+    uint32_t length;
+    int flags;
+    bool ended;
+};
+// Fills input (bytes long) for one step; a SNDSRC_* result.
+typedef int (*SndStepRead)(void* context, uint8_t* input, uint32_t bytes, SndStepInput* in);
+
+// One conversion step of a source through stage: read fills the input that yields size output
+// bytes, which is converted into destination (no conversion when read gives nothing and no end
+// flag). *produced = output bytes (at most size). A SNDSRC_* result; codec errors as 10 + n.
+int sndcodecStep(const SndCodec* codec, SndCodecStream stage, void* destination, uint32_t size, SndStepRead read,
+                 void* context, SndStepInput* in, uint32_t* produced);

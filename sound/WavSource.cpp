@@ -102,6 +102,14 @@ int ReadStepInput(WavSource* w, uint8_t* buffer, uint32_t m, uint32_t* got, uint
     return SNDSRC_OK;
 }
 
+// The step reader of both codec paths: the "data" chunk through ReadStepInput.
+int ReadData(void* context, uint8_t* input, uint32_t bytes, SndStepInput* in)
+{
+    int rc = ReadStepInput((WavSource*)context, input, bytes, &in->consumed, &in->length, &in->ended);
+    in->flags = in->length == 0 ? SNDCODEC_CONVERT_END : 0;
+    return rc;
+}
+
 int DecodeOneStage(SoundSource* src, void* destination, uint32_t size, uint32_t* consumed, uint32_t* produced)
 {
     WavSource* w = Wav(src);
@@ -109,28 +117,14 @@ int DecodeOneStage(SoundSource* src, void* destination, uint32_t size, uint32_t*
     if (src->state != SNDSRC_OPEN)
         return SNDSRC_WRONG_STATE;
     w->stepState = w->scrambleState;
-    uint32_t m = 0;
-    uint32_t e = w->codec->SourceFor(w->lastStage, size, &m);
-    if (e)
-        return CodecResult(e);
-    uint8_t* input = new (std::nothrow) uint8_t[m ? m : 1];
-    if (!input)
-        return SNDSRC_NO_MEMORY;
-    uint32_t got = 0, length = 0, used = 0;
-    bool ended = false;
-    int rc = ReadStepInput(w, input, m, &got, &length, &ended);
-    if (rc == SNDSRC_OK) {
-        e = w->codec->Convert(w->lastStage, input, length, destination, size,
-                              length == 0 ? SNDCODEC_CONVERT_END : 0, &used);
-        if (e)
-            rc = CodecResult(e);
-    }
-    delete[] input;
+    SndStepInput in;
+    uint32_t used = 0;
+    int rc = sndcodecStep(w->codec, w->lastStage, destination, size, ReadData, w, &in, &used);
     if (rc != SNDSRC_OK)
         return rc;
-    *consumed = got;
-    *produced = used < size ? used : size;
-    return got == 0 && used == 0 ? SNDSRC_END : SNDSRC_OK;
+    *consumed = in.consumed;
+    *produced = used;
+    return in.consumed == 0 && used == 0 ? SNDSRC_END : SNDSRC_OK;
 }
 
 int DecodeTwoStages(SoundSource* src, void* destination, uint32_t size, uint32_t* consumed, uint32_t* produced)
@@ -140,35 +134,27 @@ int DecodeTwoStages(SoundSource* src, void* destination, uint32_t size, uint32_t
     if (src->state != SNDSRC_OPEN)
         return SNDSRC_WRONG_STATE;
     w->stepState = w->scrambleState;
-    uint32_t j = 0, m = 0;
+    uint32_t j = 0;
     uint32_t e = w->codec->SourceFor(w->lastStage, size, &j);
-    if (!e)
-        e = w->codec->SourceFor(w->firstStage, j, &m);
     if (e)
         return CodecResult(e);
-    uint8_t* input = new (std::nothrow) uint8_t[m ? m : 1];
     uint8_t* middle = new (std::nothrow) uint8_t[j ? j : 1];
-    int rc = input && middle ? SNDSRC_OK : SNDSRC_NO_MEMORY;
-    uint32_t got = 0, length = 0, between = 0, used = 0;
-    bool ended = false;
-    if (rc == SNDSRC_OK)
-        rc = ReadStepInput(w, input, m, &got, &length, &ended);
-    if (rc == SNDSRC_OK) {
-        e = w->codec->Convert(w->firstStage, input, length, middle, j, length == 0 ? SNDCODEC_CONVERT_END : 0,
-                              &between);
-        between = between < j ? between : j;
-        if (!e && between)
-            e = w->codec->Convert(w->lastStage, middle, between, destination, size, 0, &used);
+    if (!middle)
+        return SNDSRC_NO_MEMORY;
+    SndStepInput in;
+    uint32_t between = 0, used = 0;
+    int rc = sndcodecStep(w->codec, w->firstStage, middle, j, ReadData, w, &in, &between);
+    if (rc == SNDSRC_OK && between) {
+        e = w->codec->Convert(w->lastStage, middle, between, destination, size, 0, &used);
         if (e)
             rc = CodecResult(e);
     }
-    delete[] input;
     delete[] middle;
     if (rc != SNDSRC_OK)
         return rc;
-    *consumed = got;
+    *consumed = in.consumed;
     *produced = used < size ? used : size;
-    return ended && got == 0 && used == 0 ? SNDSRC_END : SNDSRC_OK;
+    return in.ended && in.consumed == 0 && used == 0 ? SNDSRC_END : SNDSRC_OK;
 }
 
 int WavRelease(SoundSource* src)

@@ -4,6 +4,7 @@ set(_d ${CMAKE_CURRENT_SOURCE_DIR})
 list(APPEND ML_SOUND_CORE_SOURCES
   ${_d}/SoundInput.cpp
   ${_d}/RiffWave.cpp
+  ${_d}/SoundCodec.cpp
   ${_d}/PcmSource.cpp
   ${_d}/WavSource.cpp
   ${_d}/MpaSource.cpp
