@@ -53,14 +53,19 @@ const char* GetFileNamePart(const char* path)
     return name;
 }
 
+const char* pathSkipDrive(const char* path)
+{
+    const char c = path[0];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return letter && path[1] == ':' ? path + 2 : path;
+}
+
 void GetDirPart(const char* path, char* out, size_t outSize)
 {
     if (!path || !out || outSize == 0)
         return;
     // Drive and directory end after the last separator; a bare "X:" keeps its drive.
-    const char* end = path;
-    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
-        end = path + 2;
+    const char* end = pathSkipDrive(path);
     for (const char* p = path; *p; p = NextChar(p))
         if (*p == '\\' || *p == '/')
             end = p + 1;

@@ -13,6 +13,9 @@ int CutExtension(char* text);
 // The text after the last backslash, or the whole path when there is none.
 const char* GetFileNamePart(const char* path);
 
+// The path after its drive ("X:"), or the whole path when it has none.
+const char* pathSkipDrive(const char* path);
+
 // Where the file name of a path starts (after its last '\\', '/' or ':') and where the name's last
 // '.' stands (kNoDot when it has none).
 enum : size_t { kNoDot = (size_t)-1 };

@@ -1,6 +1,7 @@
 #include "program/VorbisAcm.h"
 
 #include "core/Log.h"
+#include "core/PathUtil.h"
 
 #include <windows.h>
 #include <mmreg.h>
@@ -21,14 +22,13 @@ HACMDRIVERID vorbisDriverId = nullptr;
 // path, so a file of that name in the current or a system folder is not picked up.
 bool DriverPath(char* path, size_t size)
 {
-    DWORD length = GetModuleFileNameA(nullptr, path, (DWORD)size);
-    if (length == 0 || length >= size)
+    char module[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+    if (length == 0 || length >= sizeof module)
         return false;
-    char* slash = strrchr(path, '\\');
-    if (!slash)
-        return false;
-    size_t folder = (size_t)(slash + 1 - path);
-    if (folder + sizeof(kDriverFile) > size)
+    GetDirPart(module, path, size);
+    size_t folder = strlen(path);
+    if (folder == 0 || folder + sizeof(kDriverFile) > size)
         return false;
     memcpy(path + folder, kDriverFile, sizeof(kDriverFile));
     return true;

@@ -70,19 +70,6 @@ bool SeamFails()
     return --savefileFailStep == 0;
 }
 
-// Shift-JIS-aware: the index just past the last path separator.
-size_t NameStart(const char* path)
-{
-    size_t start = 0;
-    for (size_t i = 0; path[i];) {
-        size_t n = CharLength(path + i);
-        if (n == 1 && (path[i] == '\\' || path[i] == '/' || path[i] == ':'))
-            start = i + 1;
-        i += n;
-    }
-    return start;
-}
-
 bool Format(char* out, size_t outSize, const char* format, const char* dir, int n)
 {
     if (!out || outSize == 0 || !dir)
@@ -316,15 +303,11 @@ bool savedataBackupName(const char* path, char* out, size_t outSize)
     if (!path || !out || outSize == 0)
         return false;
     size_t len = strlen(path);
-    size_t name = NameStart(path);
-    size_t dot = len;
-    for (size_t i = name; path[i];) {
-        size_t n = CharLength(path + i);
-        if (n == 1 && path[i] == '.')
-            dot = i;
-        i += n;
-    }
-    bool hasExt = dot < len;
+    size_t name = 0, dot = 0;
+    pathNameParts(path, &name, &dot);
+    bool hasExt = dot != kNoDot;
+    if (!hasExt)
+        dot = len;
     if (len + (hasExt ? 0 : 5) >= SAVE_PATH_SIZE)
         return false;
     if (dot + 5 > outSize)

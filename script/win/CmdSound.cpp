@@ -227,25 +227,19 @@ bool sndChannelValid(int channel) { return channel >= 0 && channel < CMDSND_CHAN
 bool sndVolumeValid(int volume) { return volume >= 0 && volume <= CMDSND_VOLUME_MAX; }
 
 // The part after a drive letter ("C:").
-static const char* skipDrive(const char* name)
-{
-    return (name[0] && name[1] == ':') ? name + 2 : name;
-}
-
-// The part after the last separator.
+// The part after the last separator (or drive).
 static const char* fileNamePart(const char* name)
 {
-    const char* part = skipDrive(name);
-    for (const char* p = part; *p; ++p)
-        if (*p == '\\' || *p == '/')
-            part = p + 1;
-    return part;
+    size_t start = 0, dot = 0;
+    pathNameParts(name, &start, &dot);
+    return name + start;
 }
 
 static bool hasExtension(const char* name)
 {
-    const char* dot = strrchr(fileNamePart(name), '.');
-    return dot != nullptr;
+    size_t start = 0, dot = 0;
+    pathNameParts(name, &start, &dot);
+    return dot != kNoDot;
 }
 
 int bgmLoad(int channel, const char* name)
@@ -347,7 +341,7 @@ int seLoad(int channel, const char* name)
         return 0;
     KillFade(channel);
     char path[CMDSND_SE_NAME_SIZE];
-    const char* rest = skipDrive(name);
+    const char* rest = pathSkipDrive(name);
     size_t len = strlen(rest);
     const char* ext = hasExtension(rest) ? "" : ".wav";
     if (len + strlen(ext) >= sizeof(path) || !pathNameSafe(rest))

@@ -101,6 +101,19 @@ TEST_F(CmdSoundTest, NamesAreShapedPerChannelKind)
     EXPECT_STREQ("se\\door.wav", states[2].szName);
 }
 
+// "ソ" ends in the byte of a backslash: the names are split a character at a time.
+TEST_F(CmdSoundTest, ShiftJisNamesAreSplitAtCharacters)
+{
+    EXPECT_EQ(1, bgmLoad(0, "bgm\\ソナタ.bgm"));
+    CSoundState music[SNDBUF_BGM_CHANNELS];
+    bgmbuf_GetStates(music);
+    EXPECT_STREQ(".\\bgm\\ソナタ.bgm", music[0].szName);   // the music folder, then the name
+    EXPECT_EQ(1, seLoad(2, "se\\a.ソ"));   // has an extension: nothing added
+    CSoundState effects[SNDBUF_SE_CHANNELS];
+    sebuf_GetStates(effects);
+    EXPECT_STREQ("se\\a.ソ", effects[2].szName);
+}
+
 TEST_F(CmdSoundTest, CrossFadeFromASilentChannelStartsTheOtherAndFails)
 {
     ASSERT_EQ(1, bgmLoad(1, "b.bgm"));
