@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-bool updIsLeadByte(unsigned char c)
-{
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+#include "core/SjisText.h"
 
 bool updIsSeparator(char c)
 {
@@ -42,7 +39,7 @@ size_t updLastSeparator(const std::string& path)
 {
   size_t last = std::string::npos;
   for (size_t i = 0; i < path.size(); ++i) {
-    if (updIsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size())
+    if (sjisIsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size())
       ++i;
     else if (updIsSeparator(path[i]))
       last = i;
@@ -96,7 +93,7 @@ bool updPathIsWithin(const std::string& inner, const std::string& outer)
   if (base.empty() || inner.size() < base.size())
     return false;
   for (size_t i = 0; i < base.size(); ++i) {
-    bool lead = updIsLeadByte(static_cast<unsigned char>(base[i])) && i + 1 < base.size();
+    bool lead = sjisIsLeadByte(static_cast<unsigned char>(base[i])) && i + 1 < base.size();
     if (lead) {
       if (inner[i] != base[i] || inner[i + 1] != base[i + 1])
         return false;

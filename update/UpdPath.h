@@ -8,7 +8,6 @@
 // Longest path the updater handles, with its NUL (the shell's and the registry buffer's size).
 const size_t UPD_PATH_SIZE = 260;
 
-bool updIsLeadByte(unsigned char c);
 // A byte that separates path components, seen at a character boundary.
 bool updIsSeparator(char c);
 // True when the text holds a character that the updater refuses in a folder path (" or %).

@@ -6,18 +6,13 @@
 
 #include <sstream>
 
+#include "core/LittleEndian.h"
 #include "graphics/AnimFrames.h"
 #include "graphics/CddFile.h"
 #include "sound/Descrambler.h"
 #include "sound/RiffWave.h"
 
 namespace {
-
-void PutLE32(std::vector<uint8_t>* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out->push_back((uint8_t)(v >> (8 * i)));
-}
 
 void PutField(std::vector<uint8_t>* out, const std::string& s, size_t size)
 {
@@ -99,13 +94,13 @@ bool ReadsBack(std::vector<uint8_t>& bytes, Reader read)
 
 void PutFrames(std::vector<uint8_t>* out, const std::vector<AnimFrame>& frames)
 {
-    PutLE32(out, (uint32_t)frames.size());
+    leAppend32(*out, (uint32_t)frames.size());
     for (const AnimFrame& f : frames) {
-        PutLE32(out, (uint32_t)f.left);
-        PutLE32(out, (uint32_t)f.top);
-        PutLE32(out, (uint32_t)f.right);
-        PutLE32(out, (uint32_t)f.bottom);
-        PutLE32(out, f.duration);
+        leAppend32(*out, (uint32_t)f.left);
+        leAppend32(*out, (uint32_t)f.top);
+        leAppend32(*out, (uint32_t)f.right);
+        leAppend32(*out, (uint32_t)f.bottom);
+        leAppend32(*out, f.duration);
     }
 }
 
@@ -155,11 +150,11 @@ bool scenetextCharacter(const std::string& text, std::vector<uint8_t>* out, std:
     }
     out->clear();
     out->insert(out->end(), {'C', 'D', 'D', 0});
-    PutLE32(out, CDD_VERSION);
+    leAppend32(*out, CDD_VERSION);
     for (const std::string& n : names)
         PutField(out, n, CDD_NAME_SIZE);
     for (int32_t v : offsets)
-        PutLE32(out, (uint32_t)v);
+        leAppend32(*out, (uint32_t)v);
     PutFrames(out, frames[0]);
     PutFrames(out, frames[1]);
     CddRecord check;
@@ -203,14 +198,14 @@ bool scenetextAnimation(const std::string& text, std::vector<uint8_t>* out, std:
         return Fail(error, 0, "the moves must fill whole frames of perframe entries");
     out->clear();
     PutId(out, "GANI");
-    PutLE32(out, GANI_VERSION);
-    PutLE32(out, (uint32_t)entries.size());
-    PutLE32(out, (uint32_t)perFrame);
+    leAppend32(*out, GANI_VERSION);
+    leAppend32(*out, (uint32_t)entries.size());
+    leAppend32(*out, (uint32_t)perFrame);
     for (const GaniEntry& e : entries) {
-        PutLE32(out, (uint32_t)e.kind);
+        leAppend32(*out, (uint32_t)e.kind);
         PutField(out, e.name, GANI_NAME_SIZE);
-        PutLE32(out, (uint32_t)e.x);
-        PutLE32(out, (uint32_t)e.y);
+        leAppend32(*out, (uint32_t)e.x);
+        leAppend32(*out, (uint32_t)e.y);
         PutField(out, "", sizeof(e.unused));
     }
     GaniProgress progress;
@@ -263,21 +258,21 @@ bool scenetextScrambleWave(const std::vector<uint8_t>& wave, uint32_t seed, std:
 
     out->clear();
     PutId(out, "RIFF");
-    PutLE32(out, 0);   // filled in below
+    leAppend32(*out, 0);   // filled in below
     PutId(out, "WAVE");
     PutId(out, "fmt ");
-    PutLE32(out, 16);
+    leAppend32(*out, 16);
     const uint8_t* fb = (const uint8_t*)&f;
     out->insert(out->end(), fb, fb + 16);
     PutId(out, "xhdr");
-    PutLE32(out, 16);
+    leAppend32(*out, 16);
     for (uint32_t v : {16u, decoded, 1u, seed})
-        PutLE32(out, v);
+        leAppend32(*out, v);
     PutId(out, "data");
-    PutLE32(out, (uint32_t)samples.size());
+    leAppend32(*out, (uint32_t)samples.size());
     out->insert(out->end(), samples.begin(), samples.end());
     uint32_t riffSize = (uint32_t)out->size() - 8;
-    memcpy(out->data() + 4, &riffSize, 4);   // the tools run on little-endian machines
+    leWrite32(out->data() + 4, riffSize);
 
     RiffXhdr x;
     sndioInitMemory(&io);
@@ -307,8 +302,7 @@ bool scenetextLoopWave(const std::vector<uint8_t>& wave, uint32_t start, uint32_
     bool fmt = false, data = false;
     size_t at = 12;
     while (at + 8 <= wave.size()) {
-        uint32_t size;
-        memcpy(&size, wave.data() + at + 4, 4);   // the tools run on little-endian machines
+        uint32_t size = leRead32(wave.data() + at + 4);
         size_t next = at + 8 + size;
         if (next > wave.size() || next < at) {
             *error = "a chunk runs past the end of the file";
@@ -319,8 +313,8 @@ bool scenetextLoopWave(const std::vector<uint8_t>& wave, uint32_t start, uint32_
         if (!memcmp(id, "data", 4) && !data) {
             data = true;
             PutId(out, "cue ");
-            PutLE32(out, 4 + 2 * (uint32_t)sizeof(RiffCuePoint));
-            PutLE32(out, 2);
+            leAppend32(*out, 4 + 2 * (uint32_t)sizeof(RiffCuePoint));
+            leAppend32(*out, 2);
             uint32_t pointId = 0;
             for (uint32_t frame : { start, end }) {
                 RiffCuePoint point = { ++pointId, frame, { 'd', 'a', 't', 'a' }, 0, 0, frame };
@@ -338,7 +332,7 @@ bool scenetextLoopWave(const std::vector<uint8_t>& wave, uint32_t start, uint32_
         return false;
     }
     uint32_t riffSize = (uint32_t)out->size() - 8;
-    memcpy(out->data() + 4, &riffSize, 4);
+    leWrite32(out->data() + 4, riffSize);
 
     SoundSourceIO io;
     sndioInitMemory(&io);
