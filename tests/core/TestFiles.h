@@ -1,4 +1,5 @@
-// Small helpers for the foundation tests: files written and read in the test's work folder.
+// Files written and read in a test's work folder, for the tests of every folder (logs such as
+// REPORT.log and ERRORLOG.TXT are read with readText).
 #pragma once
 
 #include <stdint.h>
@@ -6,26 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "core/LittleEndian.h"
+
 typedef std::vector<uint8_t> Bytes;
 
-inline bool writeBytes(const char* path, const Bytes& bytes)
+inline bool writeBytes(const std::string& path, const Bytes& bytes)
 {
-    FILE* fp = fopen(path, "wb");
+    FILE* fp = fopen(path.c_str(), "wb");
     if (!fp)
         return false;
     bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
     return fclose(fp) == 0 && ok;
 }
 
-inline bool writeText(const char* path, const std::string& text)
+inline bool writeText(const std::string& path, const std::string& text)
 {
     return writeBytes(path, Bytes(text.begin(), text.end()));
 }
 
-inline Bytes readBytes(const char* path)
+inline Bytes readBytes(const std::string& path)
 {
     Bytes bytes;
-    FILE* fp = fopen(path, "rb");
+    FILE* fp = fopen(path.c_str(), "rb");
     if (!fp)
         return bytes;
     uint8_t buf[4096];
@@ -36,25 +39,21 @@ inline Bytes readBytes(const char* path)
     return bytes;
 }
 
-inline std::string readText(const char* path)
+inline std::string readText(const std::string& path)
 {
     Bytes b = readBytes(path);
     return std::string(b.begin(), b.end());
 }
 
-inline bool fileExists(const char* path)
+inline bool fileExists(const std::string& path)
 {
-    FILE* fp = fopen(path, "rb");
+    FILE* fp = fopen(path.c_str(), "rb");
     if (fp)
         fclose(fp);
     return fp != nullptr;
 }
 
-inline void putLE32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back((uint8_t)(v >> (8 * i)));
-}
+inline void putLE32(Bytes& b, uint32_t v) { leAppend32(b, v); }
 
 inline void putText(Bytes& b, const char* text)
 {

@@ -9,6 +9,7 @@
 #include "core/win/MsgBox.h"
 #include "core/TCBList.h"
 #include "core/Task.h"
+#include "tests/core/TestFiles.h"
 
 #include <windows.h>
 
@@ -19,14 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -179,7 +172,7 @@ TEST_F(ShellEnv, EveryLoopThatTakesQuitWritesTheClosingLine)
     // Posted again for the loop further out.
     EXPECT_FALSE(PumpPeek(&wparam));
     EXPECT_EQ(7, wparam);
-    std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
+    std::vector<std::string> lines = Lines(readText("REPORT.log"));
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("システムは正常に終了しました。\r", lines[0]);
     EXPECT_EQ(lines[0], lines[1]);
@@ -222,7 +215,7 @@ TEST_F(ShellEnv, CleanupTwiceFindsEverythingReleased)
     const size_t n = sizeof order / sizeof order[0];
     const char* prefix = "[CleanupApp]: ";
     std::vector<size_t> steps;
-    for (const std::string& line : Lines(ReadFile("REPORT.log"))) {
+    for (const std::string& line : Lines(readText("REPORT.log"))) {
         if (line.compare(0, strlen(prefix), prefix) != 0)
             continue;
         std::string text = line.substr(strlen(prefix));
@@ -325,7 +318,7 @@ TEST_F(ShellEnv, WaitingTaskRunsNestedFramesUntilItEnds)
     int wparam = -1;
     EXPECT_FALSE(PumpWait(&wparam));
     EXPECT_EQ(0, wparam);
-    std::vector<std::string> lines = Lines(ReadFile("REPORT.log"));
+    std::vector<std::string> lines = Lines(readText("REPORT.log"));
     EXPECT_EQ(2, std::count(lines.begin(), lines.end(), std::string("システムは正常に終了しました。\r")));
     tcbList.Clear();
     MSG msg;

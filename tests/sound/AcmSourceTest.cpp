@@ -59,8 +59,8 @@ protected:
 TEST_F(AcmSource, OggStepsFillEveryBlockThenTheZeroFilledBlocksDeliverTheRest)
 {
     for (const char* name : {"ogg_s44", "ogg_short", "ogg_long"}) {
-        Bytes ref = ReadFile(std::string(name) + ".pcm");
-        Src f(ReadFile(std::string(name) + ".wav"));
+        Bytes ref = readBytes(std::string(name) + ".pcm");
+        Src f(readBytes(std::string(name) + ".wav"));
         ASSERT_EQ(f.opened, SNDSRC_OK) << name;
         EXPECT_EQ(f.w.codecKind, WAVSRC_CODEC_OGG);
         EXPECT_NE(f.w.lastStage, 0u);
@@ -92,8 +92,8 @@ TEST_F(AcmSource, OggStepsFillEveryBlockThenTheZeroFilledBlocksDeliverTheRest)
 
 TEST_F(AcmSource, OggReadsServeTheReferenceAndLoopsRepeatExactly)
 {
-    Bytes ref = ReadFile("ogg_long.pcm");
-    Bytes file = ReadFile("ogg_long.wav");
+    Bytes ref = readBytes("ogg_long.pcm");
+    Bytes file = readBytes("ogg_long.wav");
     {
         Src f(file);
         ASSERT_EQ(f.opened, SNDSRC_OK);
@@ -119,7 +119,7 @@ TEST_F(AcmSource, OggReadsServeTheReferenceAndLoopsRepeatExactly)
 
 TEST_F(AcmSource, ScrambledOggGivesTheSameBytes)
 {
-    Bytes file = ReadFile("ogg_s44.wav");
+    Bytes file = readBytes("ogg_s44.wav");
     uint32_t size = 0;
     size_t at = DataOffset(file, &size);
     ASSERT_GT(at, 0u);
@@ -148,8 +148,8 @@ TEST_F(AcmSource, ScrambledOggGivesTheSameBytes)
 
 TEST_F(AcmSource, OtherRatesTakeThePcmConverterAsSecondStage)
 {
-    Bytes ref = ReadFile("ogg_m22.pcm");
-    Src ogg(ReadFile("ogg_m22.wav"));
+    Bytes ref = readBytes("ogg_m22.pcm");
+    Src ogg(readBytes("ogg_m22.wav"));
     ASSERT_EQ(ogg.opened, SNDSRC_OK);
     EXPECT_NE(ogg.w.firstStage, 0u);
     EXPECT_NE(ogg.w.lastStage, 0u);
@@ -160,7 +160,7 @@ TEST_F(AcmSource, OtherRatesTakeThePcmConverterAsSecondStage)
     EXPECT_EQ(last, SNDSRC_END);
     EXPECT_NEAR((double)got.size(), (double)length, kBlock + 4.0 * 4096);
 
-    Bytes mono = ReadFile("m22.wav");
+    Bytes mono = readBytes("m22.wav");
     Src pcm(mono);
     ASSERT_EQ(pcm.opened, SNDSRC_OK);
     EXPECT_EQ(pcm.w.firstStage, 0u);
@@ -177,7 +177,7 @@ TEST_F(AcmSource, MpegAtAnotherRateThroughTheStage)
 {
     MpaSource m;
     ASSERT_EQ(acmsrcInitMpa(&m), 1);
-    Bytes file = ReadFile("l3m22.mp3");
+    Bytes file = readBytes("l3m22.mp3");
     ASSERT_EQ(m.outer.ops.Open(&m.outer, file.data(), (uint32_t)file.size()), SNDSRC_OK);
     EXPECT_NE(m.stage, 0u);
     uint32_t length = m.outer.ops.GetLength(&m.outer);
@@ -192,7 +192,7 @@ TEST_F(AcmSource, MpegAtAnotherRateThroughTheStage)
 
 TEST_F(AcmSource, DamagedOggEndsWithACodecError)
 {
-    Bytes file = ReadFile("ogg_s44.wav");
+    Bytes file = readBytes("ogg_s44.wav");
     uint32_t size = 0;
     size_t at = DataOffset(file, &size);
     for (size_t i = 100; i < 3000 && i < size; i += 7)

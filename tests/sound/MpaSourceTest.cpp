@@ -84,9 +84,9 @@ class MpaSourceFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        l3 = ReadFile("l3s44.mp3");
-        l2 = ReadFile("l2s44.mp2");
-        mono = ReadFile("l3m22.mp3");
+        l3 = readBytes("l3s44.mp3");
+        l2 = readBytes("l2s44.mp2");
+        mono = readBytes("l3m22.mp3");
         ASSERT_GT(l3.size(), 10000u) << "fixtures.sh made the data";
         ASSERT_GT(l2.size(), 10000u);
         ASSERT_GT(mono.size(), 1000u);
@@ -167,7 +167,7 @@ TEST_F(MpaSourceFiles, OutputMatchesTheDecoderFrameByFrame)
     Bytes tag(128, 0);
     memcpy(tag.data(), "TAG", 3);
     Bytes wrapped = Cat(Cat(Id3v2(990), l3), tag);
-    ASSERT_TRUE(WriteFile("wrapped.mp3", wrapped));
+    ASSERT_TRUE(writeBytes("wrapped.mp3", wrapped));
     Bytes want = DirectDecode(l3, 0, (uint32_t)l3.size());
     MpaSource m;
     mp3srcInit(&m, nullptr);

@@ -87,7 +87,7 @@ TEST(PcmSource, FileInputGivesTheSameBytes)
 {
     Bytes pcm = Stereo16(40000);
     Bytes file = PcmWave(pcm, {{"cue ", Cue({1, 2})}});
-    ASSERT_TRUE(WriteFile("music.wav", file));
+    ASSERT_TRUE(writeBytes("music.wav", file));
     WavSource w;
     wavsrcInit(&w, nullptr);
     sndioInitFile(w.base.input);

@@ -64,7 +64,7 @@ TEST(SoundInput, MemoryReadsZeroFillPastTheEndAndSeeksClamp)
 TEST(SoundInput, FileReadsWithoutZeroFillAndSeeksAsTheSystem)
 {
     Bytes data = Stereo16(1000);
-    ASSERT_TRUE(WriteFile("input.bin", data));
+    ASSERT_TRUE(writeBytes("input.bin", data));
     SoundSourceIO io;
     sndioInitMemory(&io);
     sndioInitFile(&io);
@@ -167,7 +167,7 @@ TEST(WavOpen, DamagedFilesFailWithALogLine)
         ASSERT_EQ(wavsrcInit(&w, nullptr), 1);
         int rc = w.base.ops.Open(&w.base, d.file.data(), (uint32_t)d.file.size());
         EXPECT_EQ(rc, d.result) << d.name;
-        std::string log = ReadText(ReportLogPath());
+        std::string log = readText(ReportLogPath());
         if (d.logged) {
             EXPECT_NE(log.find(d.logged), std::string::npos) << d.name << ": " << log;
         } else {
@@ -192,7 +192,7 @@ TEST(WavOpen, WrongStateAndUnopenableFile)
     sndioInitFile(w.base.input);
     EXPECT_EQ(w.base.ops.Open(&w.base, "no-such.wav", 0), SNDSRC_OPEN_FAILED);
     Bytes file = Riff({{"fmt ", OutputFmt()}, {"data", Stereo16(10)}});
-    ASSERT_TRUE(WriteFile("ten.wav", file));
+    ASSERT_TRUE(writeBytes("ten.wav", file));
     ASSERT_EQ(w.base.ops.Open(&w.base, "ten.wav", 0), SNDSRC_OK);
     EXPECT_EQ(w.base.ops.Open(&w.base, "ten.wav", 0), SNDSRC_WRONG_STATE);
     EXPECT_EQ(w.base.ops.Release(&w.base), SNDSRC_OK);

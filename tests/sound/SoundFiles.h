@@ -1,20 +1,24 @@
 // Test helpers of the sound sources: RIFF files built chunk by chunk (sizes may lie on purpose),
-// generated PCM, reading a whole source, and the files of the work folder.
+// generated PCM and tones, reading a whole source, and the recording of what the driver played.
 #pragma once
 
 #include "sound/PcmSource.h"
 #include "sound/RiffWave.h"
 
+#include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "tests/core/TestFiles.h"
+
 namespace sndtest {
 
-typedef std::vector<uint8_t> Bytes;
+using ::Bytes;
 
 const uint32_t kBlock = 35280;   // one 200 ms driver block
 
@@ -25,17 +29,8 @@ struct Chunk {
     bool pad = false;          // a pad byte after an odd size
 };
 
-inline void Put16(Bytes& b, uint32_t v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-
-inline void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+inline void Put16(Bytes& b, uint32_t v) { leAppend16(b, (uint16_t)v); }
+inline void Put32(Bytes& b, uint32_t v) { leAppend32(b, v); }
 
 inline Bytes Riff(const std::vector<Chunk>& chunks, const char* form = "WAVE")
 {
@@ -47,8 +42,7 @@ inline Bytes Riff(const std::vector<Chunk>& chunks, const char* form = "WAVE")
         if (c.pad && (c.data.size() & 1))
             b.push_back(0);
     }
-    uint32_t rest = (uint32_t)b.size() - 8;
-    memcpy(&b[4], &rest, 4);
+    leWrite32(&b[4], (uint32_t)b.size() - 8);
     return b;
 }
 
@@ -114,33 +108,39 @@ inline Bytes Stereo16(uint32_t frames, uint32_t seed = 1)
     return b;
 }
 
-inline Bytes ReadFile(const std::string& name)
+// What the test run's ALSA file plugin recorded of the sound played (ML_SOUND_OUT, a Unix path
+// seen through Wine's Z: drive); empty when the run records nothing.
+inline std::string SoundOutputPath()
 {
-    Bytes bytes;
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
+    const char* unix = getenv("ML_SOUND_OUT");
+    if (!unix || !*unix)
+        return std::string();
+    std::string path = std::string("Z:") + unix;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
 }
 
-inline bool WriteFile(const std::string& name, const Bytes& bytes)
+inline Bytes ReadSoundOutput()
 {
-    FILE* f = fopen(name.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    std::string path = SoundOutputPath();
+    return path.empty() ? Bytes() : readBytes(path);
 }
 
-inline std::string ReadText(const std::string& name)
+// A RIFF WAVE of 44100 Hz 16-bit stereo PCM: a sine tone of ms milliseconds at amplitude.
+inline Bytes ToneWave(int ms, double hz, double amplitude)
 {
-    Bytes b = ReadFile(name);
-    return std::string(b.begin(), b.end());
+    const uint32_t rate = 44100;
+    const uint32_t frames = (uint32_t)((uint64_t)rate * ms / 1000);
+    Bytes data;
+    data.reserve(frames * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        int16_t sample = (int16_t)(amplitude * sin(6.283185307179586 * hz * i / rate));
+        Put16(data, (uint16_t)sample);
+        Put16(data, (uint16_t)sample);
+    }
+    return Riff({{"fmt ", OutputFmt()}, {"data", data}});
 }
 
 // Reads blocks of `block` bytes until a result other than 0 (or a read that produces nothing):

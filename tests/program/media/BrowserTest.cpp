@@ -3,6 +3,7 @@
 #include "program/BrowserEventSink.h"
 #include "program/BrowserWindow.h"
 #include "program/axhost/AxHost.h"
+#include "tests/core/TestFiles.h"
 
 #include <exdisp.h>
 #include <exdispid.h>
@@ -304,19 +305,7 @@ TEST_F(Parent, BrowserWindowOpensOnceAndCloses)
     EXPECT_TRUE(browser.IsOpen());
 }
 
-std::string ReadReport()
-{
-    std::string text;
-    FILE* f = fopen("REPORT.log", "rb");
-    if (!f)
-        return text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        text.append(buf, n);
-    fclose(f);
-    return text;
-}
+std::string ReadReport() { return readText("REPORT.log"); }
 
 TEST_F(Parent, TheLiveControlReportsToTheSink)
 {

@@ -324,7 +324,7 @@ TEST_F(CmdSoundTest, FadeCommandsRefuseWhatTheyCannotFade)
     EXPECT_EQ(-1, seFadeOut(1, 100));
     EXPECT_EQ(-1, seSync(1));
     EXPECT_EQ(1, scriptDriver.m_bRun);
-    std::string log = ReadFile(ErrorLogPath());
+    std::string log = readText(ErrorLogPath());
     EXPECT_NE(std::string::npos, log.find("seFadeOut()")) << log;
     EXPECT_NE(std::string::npos, log.find("seSync( )")) << log;
 }

@@ -8,88 +8,32 @@
 
 #include <math.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
 #include "script/win/CmdSound.h"
 #include "script/ScriptDriver.h"
-#include "core/ArcFile.h"
-#include "core/ArcWriter.h"
-#include "core/Settings.h"
 #include "core/TCBList.h"
 #include "core/Task.h"
 #include "sound/SoundBuffers.h"
-#include "sound/SoundDriver.h"
+#include "tests/sound/buffers/RealDriver.h"
 
 namespace {
 
-const int kRate = 44100;
 const double kTwoPi = 6.283185307179586;
 const double kLowHz = 500.0;
 const double kHighHz = 2000.0;
 const int kToneMs = 20000;     // long enough that no fade meets the effect's own end
 const int kRecordedRate = 48000;   // Wine's mixer resamples to the device's rate
+const double kAmplitude = 12000.0;
 
-void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back((uint8_t)(value >> (8 * i)));
-}
-
-// A RIFF WAVE of 44100 Hz 16-bit stereo PCM: a tone of ms milliseconds.
-std::vector<uint8_t> ToneWave(int ms, double hz)
-{
-    const uint32_t frames = (uint32_t)((uint64_t)kRate * ms / 1000);
-    const uint32_t dataSize = frames * 4;
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    PutLE(out, 36 + dataSize, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLE(out, 16, 4);
-    PutLE(out, 1, 2);
-    PutLE(out, 2, 2);
-    PutLE(out, kRate, 4);
-    PutLE(out, kRate * 4, 4);
-    PutLE(out, 4, 2);
-    PutLE(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    PutLE(out, dataSize, 4);
-    for (uint32_t i = 0; i < frames; ++i) {
-        int16_t sample = (int16_t)(12000.0 * sin(kTwoPi * hz * i / kRate));
-        PutLE(out, (uint16_t)sample, 2);
-        PutLE(out, (uint16_t)sample, 2);
-    }
-    return out;
-}
-
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
-{
-    FILE* fp = fopen(path, "wb");
-    if (!fp)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    return fclose(fp) == 0 && ok;
-}
-
+// The recording: float samples, stereo.
 std::vector<float> ReadOutput()
 {
-    std::vector<float> samples;
-    const char* unix = getenv("ML_SOUND_OUT");
-    if (!unix || !*unix)
-        return samples;
-    std::string path = std::string("Z:") + unix;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    FILE* fp = fopen(path.c_str(), "rb");
-    if (!fp)
-        return samples;
-    float buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, sizeof(float), 4096, fp)) > 0)
-        samples.insert(samples.end(), buffer, buffer + n);
-    fclose(fp);
+    Bytes bytes = sndtest::ReadSoundOutput();
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     for (float& x : samples)
         if (!std::isfinite(x))
             x = 0;
@@ -174,38 +118,20 @@ class CmdSoundDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CreateDirectoryA("Data", nullptr);
-        CreateDirectoryA("Data\\SND", nullptr);
-        CreateDirectoryA("bgm", nullptr);
-        ASSERT_TRUE(WriteFile("Data\\SND\\low.wav", ToneWave(kToneMs, kLowHz)));
-        ASSERT_TRUE(WriteFile("Data\\SND\\high.wav", ToneWave(kToneMs, kHighHz)));
-        ASSERT_TRUE(WriteFile("Data\\SND\\short.wav", ToneWave(700, kLowHz)));
-        ASSERT_TRUE(WriteFile("bgm\\song.bgm", ToneWave(900, kHighHz)));
-        CArcWriter writer;
-        std::vector<uint8_t> voice = ToneWave(400, kLowHz);
-        ASSERT_TRUE(writer.Add("line1.wav", voice.data(), voice.size()));
-        ASSERT_TRUE(writer.Write("Data\\SND.ARC"));
-        ASSERT_TRUE(m_archive.Open(".\\Data\\SND.ARC"));
-        m_window = CreateWindowA("STATIC", "cmdsnd", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(nullptr, m_window);
-        ASSERT_TRUE(StartSoundDriver(m_window));
+        using sndtest::ToneWave;
+        StartRealSoundDriver({{"Data\\SND\\low.wav", ToneWave(kToneMs, kLowHz, kAmplitude)},
+                              {"Data\\SND\\high.wav", ToneWave(kToneMs, kHighHz, kAmplitude)},
+                              {"Data\\SND\\short.wav", ToneWave(700, kLowHz, kAmplitude)},
+                              {"bgm\\song.bgm", ToneWave(900, kHighHz, kAmplitude)}},
+                             ToneWave(400, kLowHz, kAmplitude), 127, &m_archive, &m_window);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ((uint32_t)SND_DEVICE_DSOUND, sndGetDeviceMode());
-        VolumeBGM = VolumeSE = VolumeVOICE = 127;
-        ASSERT_EQ(1, voicebuf_Create(&m_archive));
-        ASSERT_EQ(1, sebuf_Create(&m_archive));
-        ASSERT_EQ(1, bgmbuf_Create(".\\bgm"));
         scriptDriver.m_bRun = 1;
     }
     void TearDown() override
     {
         tcbList.Clear();
-        voicebuf_Cleanup();
-        sebuf_Cleanup();
-        bgmbuf_Cleanup();
-        StopSoundDriver();
-        if (m_window)
-            DestroyWindow(m_window);
+        StopRealSoundDriver(m_window);
     }
 
     CArcFile m_archive;

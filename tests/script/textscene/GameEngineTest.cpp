@@ -13,21 +13,11 @@
 #include "script/win/TextSceneGame.h"
 #include "core/GameState.h"
 #include "core/TCBList.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
-std::string ErrorLogText()
-{
-    std::string all;
-    if (FILE* f = fopen("ERRORLOG.TXT", "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-            all.append(buffer, n);
-        fclose(f);
-    }
-    return all;
-}
+std::string ErrorLogText() { return readText("ERRORLOG.TXT"); }
 
 TEST(GameEngine, MissingRoutinesFailWithTheirLineAndTheScriptGoesOn)
 {

@@ -1,10 +1,6 @@
 #include "sound/buffers/BufferFixture.h"
 
 #include <stdio.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <direct.h>
-#endif
 
 #include "core/ArcWriter.h"
 #include "core/GameState.h"
@@ -30,52 +26,20 @@ std::vector<uint8_t> FixtureBytes(const char* name, bool loose)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* fp = fopen(path.c_str(), "wb");
-    if (!fp)
-        return false;
-    bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    return fclose(fp) == 0 && ok;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::string text;
-    FILE* fp = fopen(path.c_str(), "rb");
-    if (!fp)
-        return text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), fp)) > 0)
-        text.append(buf, n);
-    fclose(fp);
-    return text;
-}
-
-void MakeDir(const char* path)
-{
-#ifdef _WIN32
-    _mkdir(path);
-#else
-    mkdir(path, 0755);
-#endif
-}
-
 void SoundBufferTest::SetUp()
 {
-    MakeDir("Data");
-    MakeDir("Data/SND");
-    MakeDir("bgm");
+    makeDir("Data");
+    makeDir("Data/SND");
+    makeDir("bgm");
     CArcWriter writer;
     for (const char* name : {kArcOnly, kBoth}) {
         std::vector<uint8_t> bytes = FixtureBytes(name, false);
         ASSERT_TRUE(writer.Add(name, bytes.data(), bytes.size()));
     }
     ASSERT_TRUE(writer.Write("Data/SND.ARC"));
-    ASSERT_TRUE(WriteFile(std::string("Data/SND/") + kLooseOnly, FixtureBytes(kLooseOnly, true)));
-    ASSERT_TRUE(WriteFile(std::string("Data/SND/") + kBoth, FixtureBytes(kBoth, true)));
-    ASSERT_TRUE(WriteFile(std::string("Data/SND/") + kEmpty, {}));
+    ASSERT_TRUE(writeBytes(std::string("Data/SND/") + kLooseOnly, FixtureBytes(kLooseOnly, true)));
+    ASSERT_TRUE(writeBytes(std::string("Data/SND/") + kBoth, FixtureBytes(kBoth, true)));
+    ASSERT_TRUE(writeBytes(std::string("Data/SND/") + kEmpty, {}));
     ASSERT_TRUE(m_archive.Open(".\\Data\\SND.ARC"));
 
     fakeNow = 1000;

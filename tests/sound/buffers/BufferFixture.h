@@ -10,6 +10,7 @@
 
 #include "core/ArcFile.h"
 #include "sound/buffers/FakeDriver.h"
+#include "tests/core/TestFiles.h"
 
 // Entry names and contents of the fixture's sound folder.
 extern const char kArcOnly[];       // only in SND.ARC
@@ -18,9 +19,6 @@ extern const char kBoth[];          // in both, with different bytes
 extern const char kEmpty[];         // a loose file of 0 bytes
 
 std::vector<uint8_t> FixtureBytes(const char* name, bool loose);
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-std::string ReadFile(const std::string& path);
-void MakeDir(const char* path);
 
 // Time as the buffers' clocks see it.
 extern uint32_t fakeNow;

@@ -71,7 +71,7 @@ TEST_F(SoundBufferTest, CleanupStopsAndLogsEveryChannel)
 
     // The log is written in text mode: line ends as the platform has them.
     std::string log;
-    for (char c : ReadFile("REPORT.log")) {
+    for (char c : readText("REPORT.log")) {
         if (c != '\r')
             log += c;
     }

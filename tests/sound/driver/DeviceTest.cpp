@@ -7,6 +7,7 @@
 #include "sound/SoundDriver.h"
 #include "sound/SoundMixer.h"
 #include "sound/win/WaveOutBackend.h"
+#include "tests/sound/SoundFiles.h"
 #include "tests/sound/driver/FaultCodec.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,40 +103,7 @@ std::vector<int16_t> Ramp(size_t frames)
     return s;
 }
 
-void WriteFile(const char* name, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = fopen(name, "wb");
-    ASSERT_TRUE(f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-std::string OutputPath()
-{
-    const char* unix = getenv("ML_SOUND_OUT");
-    if (!unix || !*unix)
-        return std::string();
-    std::string p = std::string("Z:") + unix;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
-}
-
-std::vector<uint8_t> ReadOutput()
-{
-    std::vector<uint8_t> bytes;
-    std::string path = OutputPath();
-    FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    fclose(f);
-    return bytes;
-}
+std::vector<uint8_t> ReadOutput() { return sndtest::ReadSoundOutput(); }
 
 std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes)
 {
@@ -154,17 +123,11 @@ long Find(const std::vector<int16_t>& have, const std::vector<int16_t>& want)
     return -1;
 }
 
+// REPORT.log with its line ends as "\n".
 std::string ReadReport()
 {
-    std::string text;
-    FILE* f = fopen("REPORT.log", "rt");
-    if (!f)
-        return text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        text.append(buf, n);
-    fclose(f);
+    std::string text = readText("REPORT.log");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
 
@@ -366,7 +329,7 @@ TEST_F(DriverTest, WaveOutStreamRefillsAcrossTheRing)
 {
     // 2.5 s: more than the six blocks of the ring, read in by the fill thread.
     std::vector<int16_t> ramp = Ramp(kRate * 5 / 2);
-    WriteFile("ramp.wav", Wave(ramp));
+    ASSERT_TRUE(writeBytes("ramp.wav", Wave(ramp)));
     ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
     EXPECT_EQ(sndStreamGetState(0), SND_STREAM_IDLE);
     EXPECT_EQ(sndStreamPlay(4, "ramp.wav", 1, 0), 0);
@@ -399,7 +362,7 @@ TEST_F(DriverTest, WaveOutLoopJoinsItsEndToItsStart)
     // The loop end falls on a block boundary (frame 88200 = byte 352800 = 10 blocks): the block
     // before it is kept whole and the next one begins at the loop start.
     std::vector<int16_t> ramp = Ramp(kRate * 3);
-    WriteFile("loop.wav", Wave(ramp, kRate, 2 * kRate));
+    ASSERT_TRUE(writeBytes("loop.wav", Wave(ramp, kRate, 2 * kRate)));
     ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
     ASSERT_EQ(sndStreamPlay(0, "loop.wav", 1, 0), 1);
     Sleep(3500);
@@ -414,7 +377,7 @@ TEST_F(DriverTest, WaveOutLoopJoinsItsEndToItsStart)
 
 TEST_F(DriverTest, WaveOutStreamStopsAndStartsAgain)
 {
-    WriteFile("ramp.wav", Wave(Ramp(kRate * 4)));
+    ASSERT_TRUE(writeBytes("ramp.wav", Wave(Ramp(kRate * 4))));
     ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(sndStreamPlay(0, "ramp.wav", 1, 0), 1) << round;
@@ -432,7 +395,7 @@ TEST_F(DriverTest, WaveOutStreamStopsAndStartsAgain)
 
 TEST_F(DriverTest, WaveOutStreamVolumeAndUnheardStreams)
 {
-    WriteFile("tone.wav", Wave(Tone(3.0, 441, 20000)));
+    ASSERT_TRUE(writeBytes("tone.wav", Wave(Tone(3.0, 441, 20000))));
     ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
     EXPECT_EQ(sndStreamSetVolume(0, 300), 0);   // stored; waveOut answers 0
     ASSERT_EQ(sndStreamPlay(1, "tone.wav", 1, 0), 1);
@@ -481,23 +444,9 @@ TEST_F(DriverTest, DirectSoundEffectPlaysAndEnds)
     EXPECT_EQ(sndSEPlay(1), 0);
 }
 
-std::vector<uint8_t> ReadWhole(const char* name)
-{
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(name, "rb");
-    if (!f)
-        return bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    fclose(f);
-    return bytes;
-}
-
 TEST_F(DriverTest, MpegAudioPlaysOnDirectSoundStaticChannelsOnly)
 {
-    std::vector<uint8_t> mp3 = ReadWhole("tone44.mp3");
+    std::vector<uint8_t> mp3 = readBytes("tone44.mp3");
     ASSERT_GT(mp3.size(), 1000u) << "fixtures.sh makes tone44.mp3";
     ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
     ASSERT_EQ(sndSELoad(2, mp3.data(), (uint32_t)mp3.size()), 1);
@@ -515,7 +464,7 @@ TEST_F(DriverTest, MpegAudioPlaysOnDirectSoundStaticChannelsOnly)
 TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
 {
     std::vector<uint8_t> voice = Wave(Tone(0.6, 441, 20000));
-    WriteFile("music.wav", Wave(Tone(4.0, 220, 8000)));
+    ASSERT_TRUE(writeBytes("music.wav", Wave(Tone(4.0, 220, 8000))));
     ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
     SndOptionRecord on = sndStartupOptions(1);
     sndSetOption(&on);
@@ -576,9 +525,9 @@ TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
 
 TEST_F(DriverTest, DirectSoundStreamsEndLoopAndStop)
 {
-    WriteFile("short.wav", Wave(Tone(0.5, 441, 8000)));
-    WriteFile("long.wav", Wave(Ramp(kRate * 3)));
-    WriteFile("loop.wav", Wave(Tone(1.0, 441, 8000), kRate / 4, kRate / 2));
+    ASSERT_TRUE(writeBytes("short.wav", Wave(Tone(0.5, 441, 8000))));
+    ASSERT_TRUE(writeBytes("long.wav", Wave(Ramp(kRate * 3))));
+    ASSERT_TRUE(writeBytes("loop.wav", Wave(Tone(1.0, 441, 8000), kRate / 4, kRate / 2)));
     ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
     EXPECT_EQ(sndStreamGetState(0), SND_STREAM_IDLE);
     EXPECT_EQ(sndStreamPlay(4, "short.wav", 1, 0), 0);
@@ -637,7 +586,7 @@ unsigned __stdcall HoldLock(void* arg)
 
 TEST_F(DriverTest, DirectSoundLockTimeOutIsLoggedAndLeavesNothingHeld)
 {
-    WriteFile("music.wav", Wave(Tone(2.0, 220, 8000)));
+    ASSERT_TRUE(writeBytes("music.wav", Wave(Tone(2.0, 220, 8000))));
     ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
     DeleteFileA("REPORT.log");
     LockHolder h = {dsstrGetGlobalLock(), CreateEventA(nullptr, TRUE, FALSE, nullptr),
@@ -673,7 +622,7 @@ TEST_F(DriverTest, DirectSoundLockTimeOutIsLoggedAndLeavesNothingHeld)
 TEST_F(DriverTest, WaveOutFillThreadThatFellBehindFillsInRingOrder)
 {
     std::vector<int16_t> ramp = Ramp(kRate * 4);
-    WriteFile("ramp.wav", Wave(ramp));
+    ASSERT_TRUE(writeBytes("ramp.wav", Wave(ramp)));
     ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
     ASSERT_EQ(sndStreamPlay(0, "ramp.wav", 1, 0), 1);
     for (DWORD before : {300u, 500u}) {
@@ -788,9 +737,9 @@ bool WaitForFaults(int n, DWORD ms)
 TEST_F(DriverTest, FaultInASoundsCodecIsCaughtAndSoundGoesOn)
 {
     ASSERT_TRUE(fcInstall());
-    WriteFile("fault.wav", FaultWave(Ramp(kRate * 4)));
+    ASSERT_TRUE(writeBytes("fault.wav", FaultWave(Ramp(kRate * 4))));
     // A loop that ends inside the first block: its restart, the second conversion, faults.
-    WriteFile("faultloop.wav", FaultWave(Ramp(kRate * 4), 0, kRate / 20));
+    ASSERT_TRUE(writeBytes("faultloop.wav", FaultWave(Ramp(kRate * 4), 0, kRate / 20)));
     const std::vector<uint8_t> faulty = FaultWave(Tone(0.3, 441, 8000));
     const std::vector<uint8_t> tone = Wave(Tone(0.3, 441, 8000));
     const char kLine[] = "例外発生._PlayMain\n";
@@ -839,7 +788,7 @@ TEST_F(DriverTest, IdleStreamsStopAndShutdownTakesEveryBufferBack)
             EXPECT_EQ(sndStreamStop(s), 1) << mode << " stream " << s;
         sndTerm();
     }
-    WriteFile("tone.wav", Wave(Tone(2.0, 441, 8000)));
+    ASSERT_TRUE(writeBytes("tone.wav", Wave(Tone(2.0, 441, 8000))));
     const std::vector<uint8_t> effect = Wave(Tone(1.0, 441, 8000));
     for (int round = 0; round < 4; ++round) {
         ASSERT_TRUE(Select(SND_DEVICE_WAVEOUT));
@@ -897,7 +846,7 @@ TEST_F(DriverTest, DirectSoundMusicEndIsHeardWholeAndOnce)
     const double kHz = 441;
     for (double seconds : {0.1, 0.5, 2.1}) {
         SCOPED_TRACE(seconds);
-        WriteFile("tune.wav", Wave(Tone(seconds, kHz, 16000)));
+        ASSERT_TRUE(writeBytes("tune.wav", Wave(Tone(seconds, kHz, 16000))));
         ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
         ASSERT_EQ(sndStreamPlay(0, "tune.wav", 1, 0), 1);
         EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
