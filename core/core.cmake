@@ -35,6 +35,8 @@ if(WIN32)
     ${_d}/win/InputManager.cpp
     ${_d}/win/FaultGuard.cpp
     ${_d}/win/AppGlobals.cpp
+    ${_d}/win/GameActions.cpp
+    ${_d}/win/MsgBox.cpp
     ${_d}/win/SystemInfo.cpp
   )
   list(APPEND ML_SHELL_LIBS winmm user32 gdi32)

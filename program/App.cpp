@@ -193,7 +193,7 @@ CInputManager* InitInputManager(HWND window, const char* title)
     return manager;
 }
 
-bool InitGameBuffers()
+bool appInitGameBuffers()
 {
     if (!bgbuf_Create()) {
         DeviceMessageBox(kTextBgBuffers, MB_ICONERROR);
@@ -225,7 +225,7 @@ bool InitSoundBuffers()
     return true;
 }
 
-void GameCleanup()
+void appGameCleanup()
 {
     try {
         ReportLog("[GameCleanup]: 背景バッファを解放しています。\n");

@@ -16,7 +16,14 @@ class CInputManager;
 // shutdown does not write it again over what that program saves.
 extern bool sysConfigHandedOver;
 
+// Wires the program's side of the core's interfaces (the game actions, the display device's
+// boxes); the first thing the program does, and what a test of the program does before it runs.
+void appWireCore();
+
 bool InitApp();
+// The program's side of InitGameBuffers and GameCleanup (core/win/GameActions.h).
+bool appInitGameBuffers();
+void appGameCleanup();
 void CleanupApp();
 
 // The voice, the eight sound effects over SND.ARC and the eight music channels over .\bgm; a

@@ -88,7 +88,7 @@ void DestroyBar()
 
 }  // namespace
 
-bool BrowserSetUrl(int kind, const char* address, const char* folder)
+bool browserBuildUrl(int kind, const char* address, const char* folder)
 {
     if (!address || (kind == 0 && !folder))
         return false;

@@ -60,7 +60,8 @@ extern char browserUrl[BROWSER_URL_SIZE];
 extern CBrowserWindow* browserWindow;   // null when closed
 extern HWND browserBtnWnd;              // the button bar, null when closed
 
-// BrowserSetUrl (shell/GameActions.h) builds browserUrl.
+// browserBuildUrl, the program's side of BrowserSetUrl (core/win/GameActions.h), builds browserUrl.
+bool browserBuildUrl(int kind, const char* address, const char* folder);
 
 // The height of the browser above its bar in the current screen mode.
 int BrowserHeight(bool fullscreen);

@@ -31,7 +31,6 @@
 
 DWORD createTick = 0;
 int modeSwitching = 0;
-char* commentBuffer = nullptr;
 
 namespace {
 
@@ -587,7 +586,7 @@ bool ChangeScreenMode()
     return done;
 }
 
-bool RequestLoad(const char* folderPath, int slot)
+bool wndRequestLoad(const char* folderPath, int slot)
 {
     if (!folderPath || slot < 0 || slot >= SAVE_SLOT_COUNT || strlen(folderPath) >= sizeof loadFolder)
         return false;
@@ -639,17 +638,17 @@ void SetMsgButtons(const ButtonLooks& looks)
 
 } // namespace
 
-void MsgButtonsNormal()
+void wndMsgButtonsNormal()
 {
     SetMsgButtons(kLooksNormal);
 }
 
-void MsgButtonsLock()
+void wndMsgButtonsLock()
 {
     SetMsgButtons(kLooksLock);
 }
 
-void MsgButtonsRestore()
+void wndMsgButtonsRestore()
 {
     // During a transition the pop-up and log buttons stay locked; skip and auto stay usable.
     const ButtonLook& menu = gameState.transition ? kDisabled : kUsable;
@@ -657,28 +656,14 @@ void MsgButtonsRestore()
     SetMsgButtons(looks);
 }
 
-void SkipModeOn()
+void wndMsgButtonsSkip()
 {
     SetMsgButtons(kLooksSkip);
-    gameState.skip = 1;
 }
 
-void SkipModeOff()
-{
-    gameState.skip = 0;
-    MsgButtonsRestore();
-}
-
-void AutoModeOn()
+void wndMsgButtonsAuto()
 {
     SetMsgButtons(kLooksAuto);
-    gameState.autoMode = 1;
-}
-
-void AutoModeOff()
-{
-    gameState.autoMode = 0;
-    MsgButtonsRestore();
 }
 
 bool CenterDialog(HWND parent, HWND dialog)
@@ -712,7 +697,7 @@ INT_PTR CALLBACK VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-INT_PTR CALLBACK CommentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK wndCommentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:

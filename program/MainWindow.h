@@ -24,6 +24,14 @@ int OnActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool OnAppActivate(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool ChangeScreenMode();
 bool ReturnToTitle();
+// The program's side of the game actions (core/win/GameActions.h).
+void wndMsgButtonsNormal();
+void wndMsgButtonsLock();
+void wndMsgButtonsRestore();
+void wndMsgButtonsSkip();
+void wndMsgButtonsAuto();
+bool wndRequestLoad(const char* folderPath, int slot);
+INT_PTR CALLBACK wndCommentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 bool CenterDialog(HWND parent, HWND dialog);
 

@@ -68,7 +68,9 @@ extern CMovieManager* movieManager;
 CMovieManager* InitMovieManager(const char* title);
 void CleanupMovieManager();
 
-// PlayMovie (shell/GameActions.h) starts a movie; StopMovie ends it.
+// movieStart, the program's side of PlayMovie (core/win/GameActions.h), starts a movie; StopMovie
+// ends it.
+bool movieStart(const char* path);
 // Ends the movie and restores sound and display. False only when the display device could not
 // be rebuilt, which the caller reports as a failed recovery.
 bool StopMovie();

@@ -130,7 +130,7 @@ void CleanupMovieManager()
     movieManager = nullptr;
 }
 
-bool PlayMovie(const char* path)
+bool movieStart(const char* path)
 {
     if (gameState.mode != GAMEMODE_MOVIE)
         modeBeforeMovie = gameState.mode;

@@ -71,6 +71,7 @@ int RunGame()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    appWireCore();
     CComInitializer com;
     // "-d" anywhere in the command line is accepted and changes nothing.
     appInstance = instance;

@@ -6,7 +6,7 @@ if(WIN32)
     ${CMAKE_CURRENT_SOURCE_DIR}/Environment.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/FrameLoop.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MainWindow.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/MsgBox.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/CoreWiring.cpp)
   list(APPEND ML_PROGRAM_LIBS imm32 shell32 ole32 gdi32 user32)
   # Set-up and shutdown create and release the thumbnail and the object windows.
   list(APPEND ML_PROGRAM_LIBS $<TARGET_NAME_IF_EXISTS:ml_ui>)

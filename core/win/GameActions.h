@@ -1,7 +1,9 @@
 // What the game program does when a subsystem asks: the main window's commands, the message
 // window's buttons and the skip and auto switches, a load request, the comment dialog, the
 // rebuild of the game's buffers, a movie and a browser page. Declared in the core so that no
-// subsystem includes a header of the program; the program implements them.
+// subsystem includes a header of the program or needs it to link: each call goes to the program's
+// own function that the program wires at start-up (gameactionsWire). Until then a call does
+// nothing and reports failure.
 #pragma once
 #include <windows.h>
 
@@ -45,3 +47,20 @@ bool PlayMovie(const char* path);
 // address that does not fit is refused with a line in ERRORLOG.TXT, the address is left as it was
 // and false comes back.
 bool BrowserSetUrl(int kind, const char* address, const char* folder);
+
+// The program's side of every action above; a null entry does nothing. The skip and auto switches
+// set the game state's flags here and ask the program only for the buttons' looks.
+struct GameActions {
+    void (*msgButtonsNormal)();
+    void (*msgButtonsLock)();
+    void (*msgButtonsRestore)();
+    void (*msgButtonsSkip)();
+    void (*msgButtonsAuto)();
+    bool (*requestLoad)(const char* folderPath, int slot);
+    DLGPROC commentDlgProc;
+    bool (*initGameBuffers)();
+    void (*gameCleanup)();
+    bool (*playMovie)(const char* path);
+    bool (*browserSetUrl)(int kind, const char* address, const char* folder);
+};
+void gameactionsWire(const GameActions& actions);

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The program's side of the core's interfaces, wired as the game wires it first.
+const bool kCoreWired = (appWireCore(), true);
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The program's side of the core's interfaces, wired as the game wires it first.
+const bool kCoreWired = (appWireCore(), true);
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,7 +2,7 @@
 # the real program under Wine.
 ml_add_gtest(test_shell_pathutil SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PathUtilTest.cpp LIBS ml_shell_core)
 ml_add_gtest(test_shell_inputroute SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/InputRouteTest.cpp LIBS ml_shell_core)
-ml_add_gtest(test_shell_environment SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EnvironmentTest.cpp LIBS ml_shell WIN32_ONLY DISPLAY)
+ml_add_gtest(test_shell_environment SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EnvironmentTest.cpp LIBS ml_program WIN32_ONLY DISPLAY)
 
 if(WIN32)
   # The GUI tests look at the running game from outside with this probe.
@@ -25,7 +25,7 @@ endif()
 if(WIN32)
   # The window and dialog tests carry the game's own resources.
   ml_add_gtest(test_shell_window SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WindowTest.cpp
-    ${CMAKE_SOURCE_DIR}/resources/game/Marrowlight.rc LIBS ml_shell WIN32_ONLY DISPLAY)
+    ${CMAKE_SOURCE_DIR}/resources/game/Marrowlight.rc LIBS ml_program WIN32_ONLY DISPLAY)
   target_include_directories(test_shell_window PRIVATE "${CMAKE_BINARY_DIR}/program/game"
     "${CMAKE_SOURCE_DIR}/resources/game")
   add_dependencies(test_shell_window Marrowlight)

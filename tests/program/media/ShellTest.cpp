@@ -21,6 +21,9 @@
 
 namespace {
 
+// The program's side of the core's interfaces, wired as the game wires it first.
+const bool kCoreWired = (appWireCore(), true);
+
 class ComScope : public ::testing::Environment {
 public:
     void SetUp() override

@@ -1,5 +1,6 @@
 // Pictures, button masks and definition files for the window tests, written under Data\ at run
-// time, and the 2D emulation mode's screen and layers without a display device.
+// time, and the 2D emulation mode's screen and layers without a display device. The windows run
+// inside the program, wired as the game wires it.
 #pragma once
 
 #include <windows.h>
@@ -16,12 +17,16 @@
 #include "graphics/win/SurfaceManager.h"
 #include "graphics/win/DisplayDevice.h"
 #include "graphics/scene/MaskWriter.h"
+#include "program/App.h"
 #include "program/Environment.h"
 #include "core/win/InputManager.h"
 #include "core/GameState.h"
 #include "core/Settings.h"
 #include "ui/win/ObjWnd.h"
 #include "ui/WddFile.h"
+
+// The program's side of the core's interfaces, wired as the game wires it first.
+static const bool uiCoreWired = (appWireCore(), true);
 
 inline void uiPicture(const std::string& name, int w, int h)
 {

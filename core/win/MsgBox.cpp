@@ -1,7 +1,6 @@
 #include "core/win/MsgBox.h"
 
-#include "graphics/win/DisplayDevice.h"
-#include "program/Environment.h"
+#include "core/win/AppGlobals.h"
 
 #include <string.h>
 
@@ -14,6 +13,7 @@ int queueHead = 0;
 int queueCount = 0;
 int shownCount = 0;
 char lastText[kTextSize];
+MsgBoxDevice device = {};
 
 // Takes a queued answer; false when none is waiting.
 bool TakeQueued(const char* text, int* answer)
@@ -51,16 +51,22 @@ int DeviceMessageBoxTitled(const char* text, const char* title, UINT type)
     if (TakeQueued(text, &answer))
         return answer;
     ++shownCount;
-    if (!displayDevice)
-        return MessageBoxA(mainWnd, text, title, type);
-    return displayDevice->MessageBox(text, title, type);
+    if (device.box && device.box(text, title, type, &answer))
+        return answer;
+    return MessageBoxA(mainWnd, text, title, type);
 }
 
 INT_PTR DeviceDialogBox(int templateId, DLGPROC proc)
 {
-    if (displayDevice)
-        return displayDevice->DialogBox(templateId, proc);
+    INT_PTR result;
+    if (device.dialog && device.dialog(templateId, proc, &result))
+        return result;
     return DialogBoxParamA(appInstance, MAKEINTRESOURCEA(templateId), mainWnd, proc, 0);
+}
+
+void msgboxWireDevice(const MsgBoxDevice& wiredDevice)
+{
+    device = wiredDevice;
 }
 
 void msgboxQueueAnswer(int answer)
