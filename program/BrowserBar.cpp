@@ -8,6 +8,8 @@
 #include "program/Environment.h"
 #include "core/Log.h"
 #include "program/MainWindow.h"
+#include "program/MediaCurtain.h"
+#include "program/MovieManager.h"
 
 #include <new>
 #include <stdio.h>
@@ -61,11 +63,11 @@ void PresentWholeScreen()
     mainScreen->Present(&all);
 }
 
-HWND CreateBar(int top)
+HWND CreateBar(HWND parent, int top)
 {
     RegisterWndClass(appInstance, BrowserBtnWndProc, kBrowserBarClass);
     HWND bar = CreateWindowExA(0, kBrowserBarClass, kBrowserBarClass, WS_CHILD | WS_VISIBLE, 0, top,
-                               BROWSER_WIDTH, BROWSER_BAR_HEIGHT, mainWnd,
+                               BROWSER_WIDTH, BROWSER_BAR_HEIGHT, parent,
                                reinterpret_cast<HMENU>(BROWSER_BAR_ID), appInstance, nullptr);
     if (!bar) {
         UnregisterClassA(kBrowserBarClass, appInstance);
@@ -84,6 +86,12 @@ void DestroyBar()
         DestroyWindow(browserBtnWnd);
     UnregisterClassA(kBrowserBarClass, appInstance);
     browserBtnWnd = nullptr;
+}
+
+void CloseCurtainUnlessMovie()
+{
+    if (!movieManager || !movieManager->IsOpen())
+        MediaCurtainClose();
 }
 
 }  // namespace
@@ -121,8 +129,9 @@ bool OpenBrowser()
         if (fullscreen && !displayDevice->m_bMenuShown)
             displayDevice->OnMouseMove(0, MAKELPARAM(0, 0));
         int height = BrowserHeight(fullscreen);
-        if (browserWindow->Create(mainWnd, appInstance, BROWSER_WIDTH, height))
-            browserBtnWnd = CreateBar(height);
+        HWND curtain = MediaCurtainOpen(mainWnd);
+        if (curtain && browserWindow->Create(curtain, appInstance, BROWSER_WIDTH, height))
+            browserBtnWnd = CreateBar(curtain, height);
         if (browserBtnWnd) {
             browserWindow->Navigate(browserUrl);
             if (displayDevice)
@@ -132,6 +141,7 @@ bool OpenBrowser()
         // Without its bar the browser could not be closed by the player.
         delete browserWindow;
         browserWindow = nullptr;
+        CloseCurtainUnlessMovie();
     }
     EnableTitleItem(true);
     return false;
@@ -146,6 +156,7 @@ bool CloseBrowser()
     DestroyBar();
     delete browserWindow;
     browserWindow = nullptr;
+    CloseCurtainUnlessMovie();
     if (displayDevice)
         displayDevice->m_bBrowser = 0;
     PresentWholeScreen();
@@ -163,6 +174,7 @@ void MoveBrowser(bool fullscreen)
     if (!browserWindow)
         return;
     int height = BrowserHeight(fullscreen);
+    MediaCurtainPlace();
     browserWindow->Move(0, 0, BROWSER_WIDTH, height, TRUE);
     if (browserBtnWnd)
         MoveWindow(browserBtnWnd, 0, height, BROWSER_WIDTH, BROWSER_BAR_HEIGHT, TRUE);

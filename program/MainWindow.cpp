@@ -10,6 +10,7 @@
 #include "program/BrowserWindow.h"
 #include "program/Environment.h"
 #include "program/FrameLoop.h"
+#include "program/MediaCurtain.h"
 #include "core/GameState.h"
 #include "core/win/InputManager.h"
 #include "core/InputRoute.h"
@@ -368,6 +369,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
+        MediaCurtainPlace();
         if (DeviceReady()) {
             displayDevice->OnMove(wParam, lParam);
             return 0;

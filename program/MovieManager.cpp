@@ -24,6 +24,52 @@ template <class T> HRESULT Query(IUnknown* from, REFIID iid, T** out)
     return hr;
 }
 
+// The plain video renderer, put into the graph before the file is rendered so that the graph
+// builder connects the picture to it. It draws with GDI into its window; the renderers that draw
+// through Direct3D show nothing under Wine when their window is a child window, which the game's
+// movie window always is. A file without a picture leaves it unconnected, and it goes again.
+IBaseFilter* AddGdiVideoRenderer(IGraphBuilder* graph)
+{
+    IBaseFilter* renderer = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&renderer))))
+        return nullptr;
+    if (FAILED(graph->AddFilter(renderer, L"Video Renderer"))) {
+        renderer->Release();
+        return nullptr;
+    }
+    return renderer;
+}
+
+bool IsConnected(IBaseFilter* filter)
+{
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins)))
+        return false;
+    bool connected = false;
+    IPin* pin = nullptr;
+    while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
+        IPin* peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
+            connected = true;
+            peer->Release();
+        }
+        pin->Release();
+    }
+    pins->Release();
+    return connected;
+}
+
+void DropIfUnconnected(IGraphBuilder* graph, IBaseFilter*& renderer)
+{
+    if (!renderer)
+        return;
+    if (!IsConnected(renderer))
+        graph->RemoveFilter(renderer);
+    renderer->Release();
+    renderer = nullptr;
+}
+
 }  // namespace
 
 CMovieManager::CMovieManager()
@@ -74,8 +120,10 @@ void CMovieManager::ReleaseGraph()
     ReleaseAndNull(m_pGraph);
 }
 
-HRESULT CMovieManager::Open(HWND window, const char* path)
+HRESULT CMovieManager::Open(HWND window, const char* path, HWND videoParent)
 {
+    if (!videoParent)
+        videoParent = window;
     if (m_bOpen) {
         if (m_nState != MOVIE_STOPPED)
             Stop();
@@ -87,12 +135,15 @@ HRESULT CMovieManager::Open(HWND window, const char* path)
     // A path that does not fit is refused: the graph must never see a cut or unterminated name.
     if (path && MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, widePath, MOVIE_PATH_CHARS)) {
         hr = CreateGraph();
+        IBaseFilter* renderer = SUCCEEDED(hr) ? AddGdiVideoRenderer(m_pGraph) : nullptr;
         if (SUCCEEDED(hr))
             hr = m_pGraph->RenderFile(widePath, nullptr);
+        if (m_pGraph)
+            DropIfUnconnected(m_pGraph, renderer);
         if (SUCCEEDED(hr))
             hr = m_pEvent->SetNotifyWindow(reinterpret_cast<OAHWND>(window), WM_MOVIE_EVENT, 0);
         if (SUCCEEDED(hr))
-            hr = m_pVideoWindow->put_Owner(reinterpret_cast<OAHWND>(window));
+            hr = m_pVideoWindow->put_Owner(reinterpret_cast<OAHWND>(videoParent));
         if (SUCCEEDED(hr))
             hr = m_pVideoWindow->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
         // Mouse and key messages over the picture go to the main window, which stops the movie.

@@ -36,8 +36,9 @@ public:
 
     HRESULT CreateGraph();
     void ReleaseGraph();
-    // Renders the file into a child window of `window`, cued on its first frame (paused).
-    HRESULT Open(HWND window, const char* path);
+    // Renders the file into a child window of `videoParent` (by default `window`), cued on its
+    // first frame (paused); events and the input over the picture go to `window`.
+    HRESULT Open(HWND window, const char* path, HWND videoParent = nullptr);
     HRESULT Run();
     HRESULT Pause();
     HRESULT Stop();

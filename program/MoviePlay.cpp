@@ -8,6 +8,8 @@
 #include "program/Environment.h"
 #include "core/GameState.h"
 #include "program/MainWindow.h"
+#include "program/MediaCurtain.h"
+#include "program/BrowserWindow.h"
 #include "core/win/MsgBox.h"
 #include "core/Settings.h"
 #include "sound/SoundDriver.h"
@@ -146,7 +148,8 @@ bool movieStart(const char* path)
         }
         dd->ReleaseSurfaces();
     }
-    if (!movieManager || FAILED(movieManager->Open(mainWnd, path))) {
+    HWND curtain = MediaCurtainOpen(mainWnd);
+    if (!movieManager || !curtain || FAILED(movieManager->Open(mainWnd, path, curtain))) {
         StopMovie();
         return false;
     }
@@ -167,6 +170,8 @@ bool StopMovie()
 {
     if (movieManager)
         movieManager->Close();
+    if (!browserWindow)
+        MediaCurtainClose();
     // The driver's result is not checked: without it the game goes on silent.
     SoundDriverStart(mainWnd);
     bool ok = true;

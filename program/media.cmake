@@ -3,6 +3,7 @@ if(WIN32)
   list(APPEND ML_PROGRAM_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/axhost/AxHost.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/axhost/AxSite.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MediaCurtain.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MovieManager.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/MoviePlay.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/BrowserEventSink.cpp

@@ -1,5 +1,6 @@
 // mediaprobe: looks at the running game's child windows from outside, for gui_browser.sh.
-//   mediaprobe children     one line per descendant of the main window: class, control id,
+//   mediaprobe children     one line per descendant of the main window and of the pop-up that
+//                           holds the movie and the browser over it: class, control id,
 //                           position and size in the main window's client area, visibility
 //   mediaprobe click ID     clicks the button of that control id on the browser's bar
 // Exits 0 on success, 1 when the game or the window is not there.
@@ -28,6 +29,16 @@ BOOL CALLBACK PrintChild(HWND window, LPARAM main)
     return TRUE;
 }
 
+// The game's pop-up over its picture (program/MediaCurtain.h), when open.
+HWND Curtain(HWND game)
+{
+    HWND w = nullptr;
+    while ((w = FindWindowExA(nullptr, w, "MediaCurtain", nullptr)))
+        if (GetWindow(w, GW_OWNER) == game)
+            return w;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -37,10 +48,14 @@ int main(int argc, char** argv)
         return 1;
     if (!strcmp(argv[1], "children")) {
         EnumChildWindows(game, PrintChild, reinterpret_cast<LPARAM>(game));
+        HWND curtain = Curtain(game);
+        if (curtain)
+            EnumChildWindows(curtain, PrintChild, reinterpret_cast<LPARAM>(game));
         return 0;
     }
     if (!strcmp(argv[1], "click") && argc == 3) {
-        HWND bar = FindWindowExA(game, nullptr, "BrowserBtnWindow", nullptr);
+        HWND curtain = Curtain(game);
+        HWND bar = curtain ? FindWindowExA(curtain, nullptr, "BrowserBtnWindow", nullptr) : nullptr;
         HWND button = bar ? GetDlgItem(bar, atoi(argv[2])) : nullptr;
         if (!button)
             return 1;

@@ -8,6 +8,7 @@
 #include "program/Environment.h"
 #include "core/GameState.h"
 #include "program/MainWindow.h"
+#include "program/MediaCurtain.h"
 #include "program/MovieManager.h"
 #include "core/Settings.h"
 #include "program/axhost/AxHost.h"
@@ -238,7 +239,11 @@ TEST(BrowserUrl, BuiltWholeOrNotAtAll)
 void ExpectBar(int top)
 {
     ASSERT_TRUE(IsWindow(browserBtnWnd));
-    EXPECT_EQ(GetParent(browserBtnWnd), mainWnd);
+    // On the curtain over the game picture, which the main window owns.
+    HWND curtain = GetParent(browserBtnWnd);
+    EXPECT_EQ(curtain, MediaCurtainWindow());
+    EXPECT_EQ(GetWindow(curtain, GW_OWNER), mainWnd);
+    EXPECT_EQ(GetParent(browserWindow->GetHost()), curtain);
     EXPECT_EQ(GetDlgCtrlID(browserBtnWnd), BROWSER_BAR_ID);
     RECT rc;
     GetWindowRect(browserBtnWnd, &rc);
