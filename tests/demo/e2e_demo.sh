@@ -39,6 +39,7 @@ CF_CLOSE="690 535" CF_113_BACK="228 220"
 thumb_113() { echo $((242 + 22 * $1)) 220; }   # slider 113's thumb at position P
 LG_VOICE0="40 143" LG_VOICE1="40 287" LG_VOICE2="40 431" LG_CLOSE="660 563"
 BAR_BACK="105 582"    # the browser bar's first button
+BAR_FILL="700 582" BAR="41 48 73"   # the bar's picture (program/BrowserBarPicture.sh) right of its buttons
 
 # Shoots NAME until the message box stops changing (the text typed out).
 settle() { # NAME
@@ -64,17 +65,23 @@ read_on() { # NAME
   done
   fail "$1: clicks do not read on"
 }
-# From the message before the movie, typed out: the movie and the web page, each as far as this X
-# server lets a player see them. Neither the movie's picture nor its sound reaches the screenshots
-# or the sound capture, and the browser's child windows stay under the game's last picture (an
-# empty message box): what shows is the story held while each is open, clicks on the page doing
-# nothing, and the story going on after the click that closes it.
+# From the message before the movie, typed out: the movie, seen and heard, clicked away, and the
+# web page with its bar, closed by the bar's first button. The story waits while each is open.
+# Under Wine no page is drawn (no browser engine), so the page's area is the control's own white.
 movie_and_web() {
-  local i went_on=0
+  local i went_on=0 sound
   click 400 300 1 0
   sleep 2
   shot movie
-  [ "$(ink_pixels movie $MSG_BOX)" -lt 150 ] || fail "the story went on without the movie (12 s)"
+  # The movie's drawing (demo/movie/memory.mvg): the night sky over its purple band and the sea.
+  expect_colour movie 400 30 64 32 96 "the movie's night sky"
+  expect_colour movie 400 300 96 48 128 "the movie's band over the sea"
+  expect_colour movie 400 580 24 48 80 "the movie's sea"
+  # The game's sound is stopped meanwhile: what was recorded last is the movie's chord (the
+  # capture's device takes it in bursts, with silence between them).
+  sound=$(recent 1)
+  note "movie sound level $sound"
+  [ "$sound" -gt 300 ] || fail "the movie's sound is not audible (level $sound)"
   click 400 300 1 0
   for i in $(seq 1 12); do
     shot aftermovie
@@ -83,10 +90,14 @@ movie_and_web() {
   done
   [ "$went_on" = 1 ] || fail "the click did not stop the movie"
   settle aftermovie
-  click 400 300 1 1.5
+  click 400 300 1 0
+  wait_colour web $BAR_FILL $BAR "the web page's bar"
+  expect_colour web 15 575 245 245 245 "the bar's first button"
+  expect_colour web 400 300 255 255 255 "the browser's empty page over the game"
   click 400 300 1 1
-  shot web
-  [ "$(ink_pixels web $MSG_BOX)" -lt 150 ] || fail "clicks read on: no web page over the game"
+  shot web2
+  differ web web2 && fail "a click on the page changed the screen"
+  is_colour web2 $BAR_FILL $BAR || fail "a click on the page closed it"
   click $BAR_BACK 1 0.5
   wait_text afterweb
   settle afterweb
