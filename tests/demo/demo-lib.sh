@@ -7,13 +7,12 @@ CAPTURE=$(sed -n 's/.*file "\([^"]*\)".*/\1/p' "$HOME/.asoundrc" | head -1)
 [ -n "$CAPTURE" ] || fail "no sound capture file in $HOME/.asoundrc"
 mark() { stat -c %s "$CAPTURE"; }
 level() { python3 "$DEMO_TESTS/sound_level.py" "$CAPTURE" "$1" "$2"; }
-# The level of the last SECONDS of sound recorded (at 44100 Hz, 16 bits, stereo). A device that
-# is opened again starts the capture afresh, which the last bytes do not mind.
-recent() { # SECONDS
-  local b n
+# The level of what was recorded since MARK, also when a device opened meanwhile started the
+# capture afresh (it is then shorter than at MARK, and all of it is new).
+level_since() { # MARK
+  local b
   b=$(mark)
-  n=$(python3 -c "import sys; print(int(float(sys.argv[1]) * 176400) & ~3)" "$1")
-  level $((b > n ? b - n : 0)) "$b"
+  if [ "$b" -ge "$1" ]; then level "$1" "$b"; else level 0 "$b"; fi
 }
 # The level of what is played in the next SECONDS.
 listen() { # SECONDS

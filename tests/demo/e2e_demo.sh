@@ -69,7 +69,8 @@ read_on() { # NAME
 # web page with its bar, closed by the bar's first button. The story waits while each is open.
 # Under Wine no page is drawn (no browser engine), so the page's area is the control's own white.
 movie_and_web() {
-  local i went_on=0 sound
+  local i went_on=0 sound from
+  from=$(mark)
   click 400 300 1 0
   sleep 2
   shot movie
@@ -77,9 +78,9 @@ movie_and_web() {
   expect_colour movie 400 30 64 32 96 "the movie's night sky"
   expect_colour movie 400 300 96 48 128 "the movie's band over the sea"
   expect_colour movie 400 580 24 48 80 "the movie's sea"
-  # The game's sound is stopped meanwhile: what was recorded last is the movie's chord (the
-  # capture's device takes it in bursts, with silence between them).
-  sound=$(recent 1)
+  # The game's sound is stopped meanwhile (the park is quiet before): what was recorded since the
+  # click is the movie's chord, which the capture's device takes in bursts with silence between.
+  sound=$(level_since "$from")
   note "movie sound level $sound"
   [ "$sound" -gt 300 ] || fail "the movie's sound is not audible (level $sound)"
   click 400 300 1 0
