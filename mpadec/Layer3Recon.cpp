@@ -6,6 +6,8 @@
 
 MPA_PATH_BEGIN
 
+#include "mpadec/MpaShuffle.h"
+
 static inline int mpaMin(int a, int b) { return a < b ? a : b; }
 static inline int mpaMax(int a, int b) { return a > b ? a : b; }
 
@@ -344,30 +346,75 @@ void mpaImdct12(const float* in, float* out)
     for (int i = 0; i < 12; i++) out[i] = i < 3 ? X[i + 3] : i < 9 ? -X[8 - i] : -X[i - 9];
 }
 
+#if !MPA_PATH_X87
+// The 18 values of four subbands in a row (p: the first one's) as 18 vectors, lane j holding
+// subband j's; and back.
+static inline void mpaGather18(const float* p, MpaV4* x)
+{
+    for (int b = 0; b < 16; b += 4) {
+        MpaV4 r0 = mpaLoad4(p + b), r1 = mpaLoad4(p + 18 + b), r2 = mpaLoad4(p + 36 + b), r3 = mpaLoad4(p + 54 + b);
+        mpaTranspose4(r0, r1, r2, r3);
+        x[b] = r0, x[b + 1] = r1, x[b + 2] = r2, x[b + 3] = r3;
+    }
+    for (int k = 16; k < 18; k++) x[k] = MpaV4{p[k], p[18 + k], p[36 + k], p[54 + k]};
+}
+
+static inline void mpaScatter18(const MpaV4* x, float* p)
+{
+    for (int b = 0; b < 16; b += 4) {
+        MpaV4 r0 = x[b], r1 = x[b + 1], r2 = x[b + 2], r3 = x[b + 3];
+        mpaTranspose4(r0, r1, r2, r3);
+        mpaStore4(p + b, r0);
+        mpaStore4(p + 18 + b, r1);
+        mpaStore4(p + 36 + b, r2);
+        mpaStore4(p + 54 + b, r3);
+    }
+    for (int k = 16; k < 18; k++)
+        for (int j = 0; j < 4; j++) p[18 * j + k] = x[k][j];
+}
+#endif
+
 // Long-window subbands [from, to), four at a time: the transforms side by side (subband j of a
 // group in lane j), windowed and overlapped into out's rows, which hold the subbands in a row.
+// The x87 path takes them one at a time.
 static void mpaL3HybridLong(float* xr, const float* overlap, float* out, const float* win, int from, int to)
 {
-    for (int sb = from; sb < to; sb += 4) {
-        int lanes = mpaMin(4, to - sb);
-        const float* line = xr + 18 * sb;
-        MpaV4 x[18], X[18];
-        for (int k = 0; k < 18; k++) x[k] = MpaV4{line[k], line[18 + k], line[36 + k], line[54 + k]};
-        mpaDctIv18(x, X);
+#if MPA_PATH_X87
+    for (int sb = from; sb < to; sb++) {
+        float X[18];
+        mpaDctIv18(xr + 18 * sb, X);
         const float* ov = overlap + 18 * sb;
         float* next = xr + 18 * sb;
         for (int t = 0; t < 18; t++) {
-            MpaV4 o = MpaV4{ov[t], ov[18 + t], ov[36 + t], ov[54 + t]};
-            MpaV4 y = mpaImdct36Out(X, t) * win[t] + o;
-            MpaV4 z = mpaImdct36Out(X, 18 + t) * win[18 + t];
+            out[32 * t + sb] = mpaImdct36Out(X, t) * win[t] + ov[t];
+            next[t] = mpaImdct36Out(X, 18 + t) * win[18 + t];
+        }
+    }
+#else
+    for (int sb = from; sb < to; sb += 4) {
+        int lanes = mpaMin(4, to - sb);
+        MpaV4 x[18], X[18], o[18], z[18];
+        mpaGather18(xr + 18 * sb, x);
+        mpaGather18(overlap + 18 * sb, o);
+        mpaDctIv18(x, X);
+        for (int t = 0; t < 18; t++) {
+            MpaV4 y = mpaImdct36Out(X, t) * win[t] + o[t];
+            z[t] = mpaImdct36Out(X, 18 + t) * win[18 + t];
             if (lanes == 4) {
                 mpaStore4(out + 32 * t + sb, y);
             } else {
                 for (int j = 0; j < lanes; j++) out[32 * t + sb + j] = y[j];
             }
-            for (int j = 0; j < lanes; j++) next[18 * j + t] = z[j];
+        }
+        float* next = xr + 18 * sb;
+        if (lanes == 4) {
+            mpaScatter18(z, next);
+        } else {
+            for (int j = 0; j < lanes; j++)
+                for (int t = 0; t < 18; t++) next[18 * j + t] = z[t][j];
         }
     }
+#endif
 }
 
 int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLines, int lines,

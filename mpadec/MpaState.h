@@ -89,6 +89,13 @@ const MpaPaths* mpaChosenPaths();
 #define MPA_PATH_BEGIN
 #define MPA_PATH_END
 #endif
+// 1 in the float code of the 32-bit build's x87 path, where the compiler splits the vector types
+// into scalars through memory: there the hot loops take a scalar form (the SSE build sets it to 0).
+#if defined(__i386__) && !defined(__SSE_MATH__)
+#define MPA_PATH_X87 1
+#else
+#define MPA_PATH_X87 0
+#endif
 
 struct MpaDecoder {
     MpaFrameHeader header;

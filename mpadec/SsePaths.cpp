@@ -14,6 +14,8 @@
 #undef MPA_PATH_END
 #define MPA_PATH_BEGIN namespace mpaSse {
 #define MPA_PATH_END }
+#undef MPA_PATH_X87
+#define MPA_PATH_X87 0
 
 #include "mpadec/Layer12.cpp"
 #include "mpadec/Synth.cpp"

@@ -12,23 +12,9 @@ void mpaSynthReset()
     mpaState.offset[0] = mpaState.offset[1] = 0;
 }
 
-static const MpaV4i mpaReverseOrder = {3, 2, 1, 0};
-static const MpaV4i mpaEvenLanes = {0, 2, 4, 6}, mpaOddLanes = {1, 3, 5, 7};
-static const MpaV4i mpaShiftLanes = {1, 2, 3, 4};   // {v1, v2, v3, w0}
-static const MpaV4i mpaLowPairs = {0, 4, 1, 5}, mpaHighPairs = {2, 6, 3, 7};
-static const MpaV4i mpaLowHalves = {0, 1, 4, 5}, mpaHighHalves = {2, 3, 6, 7};
-#define mpaReverse4(v) __builtin_shuffle((v), mpaReverseOrder)
+#include "mpadec/MpaShuffle.h"
 
-static inline void mpaTranspose4(MpaV4& r0, MpaV4& r1, MpaV4& r2, MpaV4& r3)
-{
-    MpaV4 t0 = __builtin_shuffle(r0, r1, mpaLowPairs), t1 = __builtin_shuffle(r0, r1, mpaHighPairs);
-    MpaV4 t2 = __builtin_shuffle(r2, r3, mpaLowPairs), t3 = __builtin_shuffle(r2, r3, mpaHighPairs);
-    r0 = __builtin_shuffle(t0, t2, mpaLowHalves);
-    r1 = __builtin_shuffle(t0, t2, mpaHighHalves);
-    r2 = __builtin_shuffle(t1, t3, mpaLowHalves);
-    r3 = __builtin_shuffle(t1, t3, mpaHighHalves);
-}
-
+#if !MPA_PATH_X87
 // Recombination y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1] (B beyond its block is 0), for
 // blocks of 2 x 4n values.
 static inline void mpaDctJoin(const float* a, const float* b, float* y, int n)
@@ -87,7 +73,60 @@ static void mpaDct32Core(const MpaV4* x, float* out, float* out2)
     if (out2)
         for (int i = 0; i < 32; i += 4) mpaStore4(out2 + i, mpaLoad4(out + i));
 }
+#endif
 
+#if MPA_PATH_X87
+// The same factorisation one value at a time: a block of n becomes its sums and its weighted
+// differences, and a recombination interleaves two halves as mpaDctJoin does.
+static inline void mpaDctSplit(const float* in, float* out, int n, const float* k)
+{
+    for (int i = 0; i < n / 2; i++) {
+        float lo = in[i], hi = in[n - 1 - i];
+        out[i] = lo + hi;
+        out[n / 2 + i] = (lo - hi) * k[i];
+    }
+}
+
+static inline void mpaDctJoinScalar(const float* a, const float* b, float* y, int half)
+{
+    for (int k = 0; k < half - 1; k++) {
+        y[2 * k] = a[k];
+        y[2 * k + 1] = b[k] + b[k + 1];
+    }
+    y[2 * half - 2] = a[half - 1];
+    y[2 * half - 1] = b[half - 1];
+}
+
+static void mpaDct32Scalar(const float* in, int stride, float* out, float* out2)
+{
+    float x[32], s1[32], s2[32], s3[32], t4[32], t8[32], t16[32];
+    for (int i = 0; i < 32; i++) x[i] = in[stride * i];
+    mpaDctSplit(x, s1, 32, mpaTab.dct[0]);
+    for (int base = 0; base < 32; base += 16) mpaDctSplit(s1 + base, s2 + base, 16, mpaTab.dct[1]);
+    for (int base = 0; base < 32; base += 8) mpaDctSplit(s2 + base, s3 + base, 8, mpaTab.dct[2]);
+    const float k30 = mpaTab.dct[3][0], k31 = mpaTab.dct[3][1], k4 = mpaTab.dct[4][0];
+    for (int base = 0; base < 32; base += 4) {
+        const float* c = s3 + base;
+        float a0 = c[0] + c[3], a1 = c[1] + c[2], b0 = (c[0] - c[3]) * k30, b1 = (c[1] - c[2]) * k31;
+        float* y = t4 + base;
+        y[0] = a0 + a1;
+        y[2] = (a0 - a1) * k4;
+        y[3] = (b0 - b1) * k4;
+        y[1] = b0 + b1 + y[3];
+    }
+    for (int base = 0; base < 32; base += 8) mpaDctJoinScalar(t4 + base, t4 + base + 4, t8 + base, 4);
+    for (int base = 0; base < 32; base += 16) mpaDctJoinScalar(t8 + base, t8 + base + 8, t16 + base, 8);
+    mpaDctJoinScalar(t16, t16 + 16, out, 16);
+    if (out2) memcpy(out2, out, 32 * sizeof(float));
+}
+
+void mpaDct32(const float* in, float* out, float* out2) { mpaDct32Scalar(in, 1, out, out2); }
+
+void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
+{
+    mpaDct32Scalar(block + channel, 2, out, out2);
+}
+#else
 void mpaDct32(const float* in, float* out, float* out2)
 {
     MpaV4 x[8];
@@ -104,12 +143,20 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
     }
     mpaDct32Core(x, out, out2);
 }
+#endif
 
 // Sixteen window sums: out[i] = sum over k of taps[32k + i] * ring[64k + i]. Four independent
 // sums keep the adder busy, and with the loads they fit the eight vector registers of the 32-bit
 // build without spilling.
 static inline void mpaWindowSums(const float* ring, const float* taps, float* out)
 {
+#if MPA_PATH_X87
+    for (int i = 0; i < 16; i++) {
+        float acc = 0.0f;
+        for (int k = 0; k < 8; k++) acc += taps[32 * k + i] * ring[64 * k + i];
+        out[i] = acc;
+    }
+#else
     MpaV4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
     for (int k = 0; k < 8; k++) {
         const float* a = ring + 64 * k;
@@ -123,7 +170,22 @@ static inline void mpaWindowSums(const float* ring, const float* taps, float* ou
     mpaStore4(out + 4, s1);
     mpaStore4(out + 8, s2);
     mpaStore4(out + 12, s3);
+#endif
 }
+
+#if MPA_PATH_X87
+// Clip and truncate toward zero without the compiler's switch of the x87 rounding mode around
+// every conversion: round to nearest in the unit's own mode, then step back toward zero.
+static inline int16_t mpaPcmX87(float v)
+{
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    long n;
+    __asm__("fistpl %0" : "=m"(n) : "t"(v) : "st");
+    if (v >= 0.0f ? float(n) > v : float(n) < v) n += v >= 0.0f ? -1 : 1;
+    return int16_t(n);
+}
+#endif
 
 // `ring` points at the current offset of a doubled ring.  Output j takes the ring values at
 // 16 + j + 64k (ascending) and 48 - j + 64k (descending); the descending taps are summed in
@@ -135,6 +197,9 @@ void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
         mpaWindowSums(ring + 16 + half, mpaTab.synthUp[0] + half, up + half);
         mpaWindowSums(ring + 17 + half, mpaTab.synthDown[0] + half, down + half);
     }
+#if MPA_PATH_X87
+    for (int i = 0; i < 32; i++) pcm[i * pcmStride] = mpaPcmX87(up[i] + down[31 - i]);
+#else
     // Sum, clip and truncate four outputs at a time.
     const MpaV4 top = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
     const MpaV4 bottom = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
@@ -145,6 +210,7 @@ void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
         MpaV4i q = __builtin_convertvector(v, MpaV4i);
         for (int i = 0; i < 4; i++) pcm[(4 * m + i) * pcmStride] = int16_t(q[i]);
     }
+#endif
 }
 
 // One block of one channel (`stride` 2: channel `ch` of an interleaved block): DCT into the

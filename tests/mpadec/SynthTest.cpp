@@ -139,6 +139,29 @@ TEST(MpaSynth, OutputStepTruncatesAndClips)
     for (int i = 32 * 20; i < 32 * 24; i++) EXPECT_EQ(pcm[size_t(i)], 0);
 }
 
+// Truncation toward zero at fractions, halves and the range's ends: one ring value feeding one
+// output through the largest tap of output 0.
+TEST(MpaSynth, OutputStepTruncatesEveryFraction)
+{
+    mpaTablesInit();
+    int best = 0;
+    for (int k = 1; k < 8; k++)
+        if (fabsf(mpaTab.synthUp[k][0]) > fabsf(mpaTab.synthUp[best][0])) best = k;
+    const float tap = mpaTab.synthUp[best][0];
+    const struct { float value; int16_t pcm; } cases[] = {
+        {2.7f, 2}, {-2.7f, -2}, {2.3f, 2}, {-2.3f, -2}, {5.5f, 5}, {-5.5f, -5}, {0.6f, 0}, {-0.6f, 0},
+        {32766.6f, 32766}, {-32767.6f, -32767}, {32767.9f, 32767}, {-32768.9f, -32768}, {40000.0f, 32767},
+    };
+    for (const auto& c : cases) {
+        float ring[2 * MPA_RING] = {};
+        ring[16 + 64 * best] = c.value / tap;
+        int16_t pcm[32];
+        mpaWindow(ring, pcm, 1);
+        EXPECT_EQ(pcm[0], c.pcm) << c.value;
+        for (int i = 1; i < 32; i++) EXPECT_EQ(pcm[i], 0) << c.value << " output " << i;
+    }
+}
+
 TEST(MpaSynth, Dct32EqualsItsSum)
 {
     mpaTablesInit();
