@@ -141,19 +141,38 @@ bool pix_Copy(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, cons
     return true;
 }
 
+// The Windows C library's fill is several times slower under Wine than plain 16-byte stores.
+#if defined(ML_HAVE_SSE2) && defined(_WIN32)
+#define ML_FILL_SSE2 1
+namespace {
+int ActivePath();
+int FillRow4(uint32_t* p, int n, uint32_t value);
+}  // namespace
+#endif
+
 void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value)
 {
     RECT c;
     if (!dst.bits || !rect_Intersect(&c, r, rect_Make(0, 0, dst.width, dst.height)))
         return;
     bool bytewise = (value & 0xFF) * 0x01010101u == value;
+#ifdef ML_FILL_SSE2
+    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
+#endif
     for (int y = c.top; y < c.bottom; ++y) {
         uint32_t* p = pix_Row(dst, y) + c.left;
+        int n = c.right - c.left;
+#ifdef ML_FILL_SSE2
+        if (sse2) {
+            int four = FillRow4(p, n, value);
+            p += four, n -= four;
+        }
+#endif
         if (bytewise) {
-            memset(p, (int)(value & 0xFF), (size_t)(c.right - c.left) * 4);
+            memset(p, (int)(value & 0xFF), (size_t)n * 4);
             continue;
         }
-        for (int n = c.right - c.left; n > 0; --n)
+        for (; n > 0; --n)
             *p++ = value;
     }
 }
@@ -235,6 +254,24 @@ namespace {
 
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
 inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+
+#ifdef ML_FILL_SSE2
+// Whole groups of four pixels of a fill; returns the pixels done.
+int FillRow4(uint32_t* p, int n, uint32_t value)
+{
+    const __m128i v = _mm_set1_epi32((int)value);
+    int done = 0;
+    for (; n - done >= 16; done += 16) {
+        Store4(p + done, v);
+        Store4(p + done + 4, v);
+        Store4(p + done + 8, v);
+        Store4(p + done + 12, v);
+    }
+    for (; n - done >= 4; done += 4)
+        Store4(p + done, v);
+    return done;
+}
+#endif
 
 // The cross-fade rule for whole groups of four pixels; exactly the per-pixel rule. Returns the pixels done.
 int BlendConstRow4(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights, uint32_t dstWeights)

@@ -266,6 +266,27 @@ TEST(Blits, RandomPixelsAgainstReference)
     });
 }
 
+TEST(Blits, FillTouchesExactlyItsClippedRectangle)
+{
+    OnEveryPath([] {
+        // Widths around the 4- and 16-pixel groups, rectangles partly outside, both kinds of value.
+        const struct { RECT r; uint32_t value; } cases[] = {
+            {{0, 0, 37, 5}, 0u},           {{1, 1, 2, 2}, 0x80402010u},  {{3, 0, 20, 4}, 0xFFFFFFFFu},
+            {{-5, -2, 7, 3}, 0x12345678u}, {{30, 2, 60, 9}, 0u},          {{5, 1, 21, 2}, 0x00FF00FFu},
+            {{4, 0, 4, 5}, 0xDEADBEEFu},   {{0, 0, 37, 7}, 0x01020304u},
+        };
+        for (const auto& c : cases) {
+            Image img(37, 7, 0xA5A5A5A5u), expect(37, 7, 0xA5A5A5A5u);
+            pix_Fill(img.buf, c.r, c.value);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 37; ++x)
+                    if (x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom)
+                        expect.At(x, y) = c.value;
+            ASSERT_EQ(expect.pixels, img.pixels) << c.r.left << "," << c.r.top << " " << std::hex << c.value;
+        }
+    });
+}
+
 TEST(Blits, AlphaExtremes)
 {
     OnEveryPath([] {
