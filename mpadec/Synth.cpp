@@ -151,10 +151,18 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
 static inline void mpaWindowSums(const float* ring, const float* taps, float* out)
 {
 #if MPA_PATH_X87
-    for (int i = 0; i < 16; i++) {
-        float acc = 0.0f;
-        for (int k = 0; k < 8; k++) acc += taps[32 * k + i] * ring[64 * k + i];
-        out[i] = acc;
+    // Four outputs at a time, so that four sums are in flight instead of one chain of additions.
+    for (int i = 0; i < 16; i += 4) {
+        float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+        for (int k = 0; k < 8; k++) {
+            const float* w = taps + 32 * k + i;
+            const float* r = ring + 64 * k + i;
+            a0 += w[0] * r[0];
+            a1 += w[1] * r[1];
+            a2 += w[2] * r[2];
+            a3 += w[3] * r[3];
+        }
+        out[i] = a0, out[i + 1] = a1, out[i + 2] = a2, out[i + 3] = a3;
     }
 #else
     MpaV4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
