@@ -15,6 +15,7 @@ const uint32_t kDefaultBytesPerSec = 16000;   // stream rate assumed when the fo
 const uint32_t kMaxStreamBytes = 0x7FFF0000u; // the kept stream stays addressable in 32 bits
 const size_t kQueueCompact = 1u << 20;        // delivered queue bytes dropped at this size
 const unsigned kOggHeaderBytes = 27;          // fixed part of a page header
+const uint32_t kSureMatchBytes = 64;          // matching bytes that no chance gives twice
 
 bool AllZero(const uint8_t* p, uint32_t n)
 {
@@ -85,7 +86,8 @@ void CVorbisStream::Reset()
     std::vector<Page>().swap(m_pages);
     std::vector<CallRecord>().swap(m_calls);
     std::vector<uint8_t>().swap(m_queue);
-    m_bytesClosed = false;
+    m_bytesClosed = m_dataEnded = false;
+    m_dataEnd = 0;
     m_feedPos = m_scanPos = m_maxPageSize = 0;
     m_haveSerial = false;
     m_serial = 0;
@@ -105,7 +107,12 @@ VorbisResult CVorbisStream::Convert(const uint8_t* src, uint32_t srcSize, uint8_
         return m_error;
     try {
         // Zero fill after the data's end is never a restart and never extends the records.
+        // Zero fill comes in recommended amounts; a zero byte or two are only data.
         const bool zero = AllZero(src, srcSize);
+        if (zero && srcSize >= kMinSourceBytes && !m_dataEnded) {
+            m_dataEnded = true;
+            m_dataEnd = m_feedPos;
+        }
         uint32_t at = m_feedPos;
         const CallRecord* found = nullptr;
         if (!Locate(src, srcSize, &at, zero ? nullptr : &found))
@@ -139,23 +146,27 @@ VorbisResult CVorbisStream::Convert(const uint8_t* src, uint32_t srcSize, uint8_
     }
 }
 
-// Where the input belongs: the continuation of the last call, the start of an earlier call that
-// extended the stream (a restart; only when restart is given), or new bytes at the end.
+// Where the input belongs: the continuation of the last call, or the start of an earlier call
+// that extended the stream (a restart; only when restart is given). Input that goes on beyond
+// the kept bytes can hold anything, so a short one may begin like an earlier call by chance (the
+// last byte of the data, say): such input is a restart only when it matches over
+// kSureMatchBytes, or when it lies past the data's end, where nothing can continue the data.
 bool CVorbisStream::Locate(const uint8_t* src, uint32_t size, uint32_t* at,
                            const CallRecord** restart) const
 {
     const uint32_t kept = (uint32_t)m_bytes.size();
-    if (m_feedPos < kept) {
-        uint32_t n = std::min(size, kept - m_feedPos);
-        if (memcmp(src, &m_bytes[m_feedPos], n) == 0) {
-            *at = m_feedPos;
-            return true;
-        }
+    const uint32_t overlap = m_feedPos < kept ? std::min(size, kept - m_feedPos) : 0;
+    const bool continues = overlap == 0 || memcmp(src, &m_bytes[m_feedPos], overlap) == 0;
+    if (continues && (overlap == size || overlap >= kSureMatchBytes)) {
+        *at = m_feedPos;
+        return true;
     }
-    if (restart && size > 0) {
+    const bool pastDataEnd = m_dataEnded && m_feedPos + overlap >= m_dataEnd;
+    const uint32_t proof = continues && !pastDataEnd ? kSureMatchBytes : 1;
+    if (restart && size >= proof) {
         for (const CallRecord& call : m_calls) {
             uint32_t n = std::min(size, kept - call.inputStart);
-            if (n > 0 && src[0] == m_bytes[call.inputStart] &&
+            if (n >= proof && src[0] == m_bytes[call.inputStart] &&
                 memcmp(src, &m_bytes[call.inputStart], n) == 0) {
                 *at = call.inputStart;
                 *restart = &call;
@@ -163,11 +174,8 @@ bool CVorbisStream::Locate(const uint8_t* src, uint32_t size, uint32_t* at,
             }
         }
     }
-    if (m_feedPos >= kept) {
-        *at = m_feedPos;
-        return true;
-    }
-    return false;
+    *at = m_feedPos;
+    return continues;
 }
 
 // Keeps the part of the input beyond the kept bytes and finds the pages in it.

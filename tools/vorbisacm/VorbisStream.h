@@ -94,6 +94,8 @@ private:
     std::vector<uint8_t> m_bytes;
     bool m_bytesClosed = false; // the last page is kept; later input is not
     uint32_t m_feedPos = 0;     // stream offset where the next call's input is expected
+    bool m_dataEnded = false;   // zero fill has come: the data ends at m_dataEnd
+    uint32_t m_dataEnd = 0;
     ogg_sync_state m_sync;
     uint32_t m_scanPos = 0;     // stream offset of the next byte the page scan returns
     bool m_haveSerial = false;

@@ -45,14 +45,16 @@ inline std::vector<uint8_t> ReadAll(const std::string& name)
     return bytes;
 }
 
-// One step from input position `at` of data; false on a codec error.
-inline bool DoStep(Stage& stage, const std::vector<uint8_t>& data, uint32_t at, uint32_t block, Step* step)
+// One step from input position `at` of data, reading at most `most` bytes; false on a codec error.
+inline bool DoStep(Stage& stage, const std::vector<uint8_t>& data, uint32_t at, uint32_t block, Step* step,
+                   uint32_t most = UINT32_MAX)
 {
     uint32_t want = 0;
     if (!stage.sourceFor(block, &want) || want == 0)
         return false;
     std::vector<uint8_t> input(want, 0);
     uint32_t left = at < data.size() ? (uint32_t)data.size() - at : 0;
+    left = left < most ? left : most;
     uint32_t got = want < left ? want : left;
     if (got)
         memcpy(input.data(), data.data() + at, got);
@@ -67,14 +69,18 @@ inline bool DoStep(Stage& stage, const std::vector<uint8_t>& data, uint32_t at, 
     return true;
 }
 
-// Steps from `at` until the end; maxSteps bounds a codec that never ends.
+// Steps from `at` until the end; maxSteps bounds a codec that never ends. A step that would read
+// across one of the data offsets in `cuts` (ascending) stops there, so the next one starts there.
 inline DriveRun DriveFrom(Stage& stage, const std::vector<uint8_t>& data, uint32_t at, uint32_t block,
-                     size_t maxSteps = 100000)
+                          size_t maxSteps = 100000, const std::vector<uint32_t>& cuts = {})
 {
     DriveRun run;
+    size_t cut = 0;
     for (size_t i = 0; i < maxSteps; ++i) {
+        while (cut < cuts.size() && cuts[cut] <= at)
+            ++cut;
         Step step;
-        if (!DoStep(stage, data, at, block, &step)) {
+        if (!DoStep(stage, data, at, block, &step, cut < cuts.size() ? cuts[cut] - at : UINT32_MAX)) {
             run.failed = true;
             break;
         }
@@ -86,6 +92,27 @@ inline DriveRun DriveFrom(Stage& stage, const std::vector<uint8_t>& data, uint32
             break;
     }
     return run;
+}
+
+// The stage fed a fixed number of input bytes a step, whatever the codec recommends.
+inline Stage FixedInput(const Stage& stage, uint32_t inputBytes)
+{
+    Stage fixed = stage;
+    fixed.sourceFor = [inputBytes](uint32_t, uint32_t* in) {
+        *in = inputBytes;
+        return true;
+    };
+    return fixed;
+}
+
+// An offset after `from` where data holds its own last byte again, before the last few bytes;
+// 0 when there is none. A step starting there begins like the data's last byte fed alone.
+inline uint32_t OffsetLikeTheLastByte(const std::vector<uint8_t>& data, uint32_t from)
+{
+    for (uint32_t i = from; i + 2 < data.size(); ++i)
+        if (data[i] == data.back())
+            return i;
+    return 0;
 }
 
 // Largest difference between two 16-bit little-endian sample streams of equal length.

@@ -336,6 +336,45 @@ TEST_P(AcmDecode, MatchesReferenceDecoderInBlocks)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AcmDecode, ::testing::Values("stereo44", "mono22", "short44", "long44"));
 
+class AcmFeed : public AcmCodec, public ::testing::WithParamInterface<uint32_t> {};
+
+// Input in steps of any size, from one byte to more than a page, decodes the same sound.
+TEST_P(AcmFeed, AnyInputSizeDecodesTheSound)
+{
+    Fixture f = Load("mono22");
+    WAVEFORMATEX suggested;
+    HACMSTREAM h = nullptr;
+    ASSERT_EQ(OpenStage(f, &suggested, &h), MMSYSERR_NOERROR);
+    MMRESULT last = MMSYSERR_NOERROR;
+    Stage stage = FixedInput(StageOf(h, &last), GetParam());
+    DriveRun run = DriveFrom(stage, f.wave.data, 0, 4412);
+    EXPECT_FALSE(run.failed) << last;
+    EXPECT_EQ(run.pcm.size(), f.pcm.size());
+    EXPECT_LE(MaxSampleDiff(run.pcm, f.pcm), 1);
+    EXPECT_EQ(acmStreamClose(h, 0), MMSYSERR_NOERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AcmFeed, ::testing::Values(1u, 27u, 4412u));
+
+// The data's last byte alone, like the start of an earlier step, still ends the stream.
+TEST_F(AcmCodec, LastByteAloneIsNoRestart)
+{
+    Fixture f = Load("long44");
+    const OggWaveExtra* extra = (const OggWaveExtra*)(f.fmt.data() + sizeof(OggWaveFormat));
+    const uint32_t like = OffsetLikeTheLastByte(f.wave.data, extra->dwHeaderBytes);
+    ASSERT_NE(like, 0u);
+    WAVEFORMATEX suggested;
+    HACMSTREAM h = nullptr;
+    ASSERT_EQ(OpenStage(f, &suggested, &h), MMSYSERR_NOERROR);
+    MMRESULT last = MMSYSERR_NOERROR;
+    Stage stage = StageOf(h, &last);
+    DriveRun run = DriveFrom(stage, f.wave.data, 0, kBlock, 100000, {like, (uint32_t)f.wave.data.size() - 1});
+    EXPECT_FALSE(run.failed) << last;
+    EXPECT_EQ(run.pcm.size(), f.pcm.size());
+    EXPECT_LE(MaxSampleDiff(run.pcm, f.pcm), 1);
+    EXPECT_EQ(acmStreamClose(h, 0), MMSYSERR_NOERROR);
+}
+
 TEST_F(AcmCodec, LoopRestartRepeatsTheStep)
 {
     Fixture f = Load("long44");

@@ -105,8 +105,81 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, StreamDecode,
                                            DecodeCase{"short44", kBlock, true},
                                            DecodeCase{"long44", kBlock, true},
                                            DecodeCase{"long44", 4412, true},
+                                           DecodeCase{"stereo44", 4412, true},
                                            DecodeCase{"stereo44", kBlock, false},
                                            DecodeCase{"mono22", 2, true}));
+
+struct FeedCase {
+    const char* name;
+    uint32_t inputBytes;
+};
+
+class StreamFeed : public ::testing::TestWithParam<FeedCase> {};
+
+// Input in steps of any size, whatever splits between them (a page header, its segment table, a
+// packet), decodes the same sound; short steps must not be taken for a restart of an earlier
+// step that began with the same bytes.
+TEST_P(StreamFeed, AnyInputSizeDecodesTheSound)
+{
+    const FeedCase& c = GetParam();
+    Fixture f = Load(c.name);
+    auto stream = Open(f.info, HintsOf(f.info));
+    VorbisResult last = VORBIS_OK;
+    Stage stage = FixedInput(StageOf(stream.get(), &last), c.inputBytes);
+    DriveRun run = DriveFrom(stage, f.ogg, 0, 4412);
+    ASSERT_FALSE(run.failed) << last;
+    ASSERT_EQ(run.pcm.size(), f.pcm.size());
+    EXPECT_LE(MaxSampleDiff(run.pcm, f.pcm), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StreamFeed,
+                         ::testing::Values(FeedCase{"mono22", 1}, FeedCase{"mono22", 2}, FeedCase{"mono22", 26},
+                                           FeedCase{"mono22", 27}, FeedCase{"mono22", 28}, FeedCase{"mono22", 63},
+                                           FeedCase{"mono22", 255}, FeedCase{"stereo44", 4412},
+                                           FeedCase{"stereo44", 65536}),
+                         [](const ::testing::TestParamInfo<FeedCase>& i) {
+                             return std::string(i.param.name) + "_" + std::to_string(i.param.inputBytes);
+                         });
+
+// The data's last byte comes alone and an earlier step began with that byte: it still ends the
+// stream, where it once restarted that step and the zero fill after it was refused.
+TEST(StreamEnd, LastByteAloneIsNoRestart)
+{
+    for (const char* name : {"stereo44", "long44"}) {
+        Fixture f = Load(name);
+        const uint32_t like = OffsetLikeTheLastByte(f.ogg, f.info.extra.dwHeaderBytes);
+        ASSERT_NE(like, 0u) << name;
+        auto stream = Open(f.info, HintsOf(f.info));
+        VorbisResult last = VORBIS_OK;
+        Stage stage = StageOf(stream.get(), &last);
+        DriveRun run = DriveFrom(stage, f.ogg, 0, kBlock, 100000, {like, (uint32_t)f.ogg.size() - 1});
+        ASSERT_FALSE(run.failed) << name << ": " << last;
+        ASSERT_EQ(run.pcm.size(), f.pcm.size()) << name;
+        EXPECT_LE(MaxSampleDiff(run.pcm, f.pcm), 1) << name;
+    }
+}
+
+// A loop whose step is the data's short last one: after the zero fill, its input is a restart.
+TEST(StreamLoop, RestartAtTheShortLastStep)
+{
+    Fixture f = Load("stereo44");
+    const uint32_t lastStart = (uint32_t)f.ogg.size() - 10;
+    auto stream = Open(f.info, HintsOf(f.info));
+    VorbisResult last = VORBIS_OK;
+    Stage stage = StageOf(stream.get(), &last);
+    DriveRun run = DriveFrom(stage, f.ogg, 0, kBlock, 100000, {lastStart});
+    ASSERT_FALSE(run.failed) << last;
+    ASSERT_EQ(run.pcm.size(), f.pcm.size());
+    const Step* first = nullptr;
+    for (const Step& s : run.steps)
+        if (s.inputStart == lastStart)
+            first = &s;
+    ASSERT_TRUE(first != nullptr);
+    ASSERT_FALSE(first->output.empty());
+    Step again;
+    ASSERT_TRUE(DoStep(stage, f.ogg, lastStart, kBlock, &again)) << last;
+    EXPECT_EQ(again.output, first->output);
+}
 
 // The held PCM comes out of the zero-filled blocks after the data's end.
 TEST(StreamEnd, ZeroFilledBlocksDeliverWhatIsHeld)
