@@ -106,8 +106,8 @@ VorbisResult CVorbisStream::Convert(const uint8_t* src, uint32_t srcSize, uint8_
     if (m_error)
         return m_error;
     try {
-        // Zero fill after the data's end is never a restart and never extends the records.
-        // Zero fill comes in recommended amounts; a zero byte or two are only data.
+        // Zero fill after the data's end is never a restart and never extends the records. It
+        // comes in recommended amounts, so it marks where the data ended; a zero byte is data.
         const bool zero = AllZero(src, srcSize);
         if (zero && srcSize >= kMinSourceBytes && !m_dataEnded) {
             m_dataEnded = true;
