@@ -23,4 +23,4 @@ if [ ! -f "$report" ]; then
 fi
 summary=$(grep -m1 '<testsuites' "$report")
 echo "run_in_desktop: $summary"
-echo "$summary" | grep -q 'failures="0"' && echo "$summary" | grep -q 'errors="0"'
+echo "$summary" | grep 'failures="0"' >/dev/null && echo "$summary" | grep 'errors="0"' >/dev/null

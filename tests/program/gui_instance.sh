@@ -14,14 +14,14 @@ first=$GAME_PID
 echo "marker" >> "$G/REPORT.log"
 echo "marker" >> "$G/ERRORLOG.TXT"
 probe minimize || fail "cannot minimise the first window"
-probe info | grep -qx 'iconic=1' || fail "not minimised"
+probe info | grep -x 'iconic=1' >/dev/null || fail "not minimised"
 
 note "second start"
 game_start "$G/Marrowlight.exe" "$O"
 game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "the second start ended with $GAME_RC, want -1"
 probe nobox || fail "the second start showed a box"
-probe info | grep -qx 'iconic=0' || fail "the first window was not restored"
+probe info | grep -x 'iconic=0' >/dev/null || fail "the first window was not restored"
 grep -qx marker "$G/REPORT.log" || fail "the second start emptied the running game's REPORT.log"
 grep -qx marker "$G/ERRORLOG.TXT" || fail "the second start deleted the running game's ERRORLOG.TXT"
 GAME_PID=$first
@@ -32,6 +32,6 @@ GAME_PID=$first
 
 quit_game
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
-log_text "$G/REPORT.log" | tail -1 | grep -qxF "システムは正常に終了しました。" || fail "no closing line in the program's REPORT.log"
+log_text "$G/REPORT.log" | tail -1 | grep -xF "システムは正常に終了しました。" >/dev/null || fail "no closing line in the program's REPORT.log"
 [ -z "$(ls -A "$O")" ] || fail "files written in the caller's folder: $(ls -A "$O")"
 echo "PASS"

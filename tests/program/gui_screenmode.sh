@@ -16,11 +16,11 @@ screen_mode() { tr -d '\r' < "$G/Save/SYSCONFIG.INI" | sed -n 's/^ScreenMode=//p
 
 if out=$(probe box 15000); then
   echo "$out" | sed 's/^/   box: /'
-  echo "$out" | grep -qF "画面モードの切り替えに失敗しました。" || fail "unexpected box"
+  echo "$out" | grep -F "画面モードの切り替えに失敗しました。" >/dev/null || fail "unexpected box"
   answer Return
   if out=$(probe box 15000); then
     echo "$out" | sed 's/^/   box: /'
-    echo "$out" | grep -qF "画面モードの復旧に失敗しました。" || fail "unexpected second box"
+    echo "$out" | grep -F "画面モードの復旧に失敗しました。" >/dev/null || fail "unexpected second box"
     note "the device could not go back: the game ends"
     answer Return
     game_wait_exit 40
@@ -28,20 +28,20 @@ if out=$(probe box 15000); then
   else
     note "the device went back to the window mode"
     probe ready 15000 || fail "the game does not go on"
-    probe info | grep -qx 'menu=1' || fail "no menu after the failed switch"
+    probe info | grep -x 'menu=1' >/dev/null || fail "no menu after the failed switch"
     quit_game
     [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
   fi
-  log_text "$G/REPORT.log" | grep -qxF "[CleanupApp]: VORBIS.ACMを破棄しています。" || fail "no ordered shutdown"
+  log_text "$G/REPORT.log" | grep -xF "[CleanupApp]: VORBIS.ACMを破棄しています。" >/dev/null || fail "no ordered shutdown"
   [ "$(screen_mode)" = 0 ] || fail "ScreenMode $(screen_mode) saved after a failed switch"
 else
   note "full screen"
-  probe info | grep -qx 'menu=0' || fail "the menu bar stays in full screen"
+  probe info | grep -x 'menu=0' >/dev/null || fail "the menu bar stays in full screen"
   sleep 1.1
   xdotool key alt+Return
   sleep 2
   probe ready 15000 || fail "the game does not go on after switching back"
-  probe info | grep -qx 'menu=1' || fail "no menu after switching back"
+  probe info | grep -x 'menu=1' >/dev/null || fail "no menu after switching back"
   quit_game
   [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
   [ "$(screen_mode)" = 0 ] || fail "ScreenMode $(screen_mode) after two switches"

@@ -29,12 +29,12 @@ game_wait_exit 40
 for _ in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
 [ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"
 tr -d '\r' < "$G/sysconfig-ran.txt" | sed 's/^/   sysconfig: /'
-tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q '^cmdline=.*sysconfig.exe"\? *sysconfig.exe -RUN$' || fail "parameters"
-tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q "^cwd=$(winepath -w "$G" | tr -d '\r' | sed 's/\\/\\\\/g')\\\\\?$" \
+tr -d '\r' < "$G/sysconfig-ran.txt" | grep '^cmdline=.*sysconfig.exe"\? *sysconfig.exe -RUN$' >/dev/null || fail "parameters"
+tr -d '\r' < "$G/sysconfig-ran.txt" | grep "^cwd=$(winepath -w "$G" | tr -d '\r' | sed 's/\\/\\\\/g')\\\\\?$" >/dev/null \
   || fail "working folder"
 [ ! -f "$O/sysconfig-ran.txt" ] || fail "the settings program of the caller's folder was started"
 [ -f "$G/Save/SYSCONFIG.INI" ] || fail "SYSCONFIG.INI was not saved"
-log_text "$G/REPORT.log" | grep -qxF "[CleanupApp]: VORBIS.ACMを破棄しています。" || fail "no ordered shutdown"
+log_text "$G/REPORT.log" | grep -xF "[CleanupApp]: VORBIS.ACMを破棄しています。" >/dev/null || fail "no ordered shutdown"
 
 # Once the settings program runs, SYSCONFIG.INI is its file: the shutdown must not write it again.
 # With the file read-only any second write fails visibly (its failure box would stop the exit).

@@ -22,11 +22,11 @@ answer Return
 game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "exit code $GAME_RC, want -1"
 
-log_text "$G/ERRORLOG.TXT" | grep -qxF "vorbis.acm がロードできませんでした。" || fail "no error-log line"
+log_text "$G/ERRORLOG.TXT" | grep -xF "vorbis.acm がロードできませんでした。" >/dev/null || fail "no error-log line"
 for i in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
 [ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"
 cat "$G/sysconfig-ran.txt" | tr -d '\r' | sed 's/^/   sysconfig: /'
-tr -d '\r' < "$G/sysconfig-ran.txt" | grep -q '^cmdline=.*sysconfig.exe"\? *sysconfig.exe$' || fail "parameters"
+tr -d '\r' < "$G/sysconfig-ran.txt" | grep '^cmdline=.*sysconfig.exe"\? *sysconfig.exe$' >/dev/null || fail "parameters"
 [ ! -f "$O/sysconfig-ran.txt" ] || fail "the settings program of the caller's folder was started"
 # After the failed set-up and again from the window's destruction.
 [ "$(log_text "$G/REPORT.log" | grep -cxF "[CleanupApp]: VORBIS.ACMを破棄しています。")" = 2 ] \
@@ -43,7 +43,7 @@ game_wait_exit 40
 [ "$(log_text "$G/REPORT.log" | grep -cxF "[CleanupApp]: VORBIS.ACMを破棄しています。")" = 1 ] \
   || fail "DrawMode 2: CleanupApp did not run once"
 [ ! -f "$G/sysconfig-ran.txt" ] || fail "DrawMode 2: the settings program was started"
-tr -d '\r' < "$G/Save/SYSCONFIG.INI" | grep -qx 'DrawMode=2' || fail "DrawMode 2 was not kept"
+tr -d '\r' < "$G/Save/SYSCONFIG.INI" | grep -x 'DrawMode=2' >/dev/null || fail "DrawMode 2 was not kept"
 
 for damage in missing damaged; do
   G=$WORK/grp-$damage

@@ -17,13 +17,13 @@ label main
 SRC
 "$yxasm" main.yxs || fail "assemble"
 [ -f main.YX ] || fail "default output name"
-head -c 4 main.YX | grep -q YX02 || fail "magic"
+head -c 4 main.YX | grep YX02 >/dev/null || fail "magic"
 # ソ is 83 5C and 表 95 5C in Shift-JIS.
-od -An -tx1 -v main.YX | tr -d '\n' | grep -q '83 5c 83 74 83 42 83 41' || fail "Shift-JIS name"
-od -An -tx1 -v main.YX | tr -d '\n' | grep -q '95 5c 8e a6' || fail "Shift-JIS text"
+od -An -tx1 -v main.YX | tr -d '\n' | grep '83 5c 83 74 83 42 83 41' >/dev/null || fail "Shift-JIS name"
+od -An -tx1 -v main.YX | tr -d '\n' | grep '95 5c 8e a6' >/dev/null || fail "Shift-JIS text"
 "$yxasm" main.yxs -o other.bin && cmp -s main.YX other.bin || fail "-o"
 printf 'label main\n  msgPut "\x95\x5c"\n' > sjis.yxs
-"$yxasm" --sjis sjis.yxs && od -An -tx1 -v sjis.YX | tr -d '\n' | grep -q '95 5c' || fail "--sjis"
+"$yxasm" --sjis sjis.yxs && od -An -tx1 -v sjis.YX | tr -d '\n' | grep '95 5c' >/dev/null || fail "--sjis"
 
 printf 'label main\n  mov r0, 1\n  jmp away\n' > bad.yxs
 if "$yxasm" bad.yxs 2> err.txt; then fail "bad source accepted"; fi

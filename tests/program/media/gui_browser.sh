@@ -17,15 +17,15 @@ expect_open() {
   local i kids
   for i in $(seq 1 50); do
     kids=$(media children) || fail "mediaprobe children"
-    echo "$kids" | grep -q '^BrowserBtnWindow ' && break
+    echo "$kids" | grep '^BrowserBtnWindow ' >/dev/null && break
     sleep 0.1
   done
   echo "$kids" | sed 's/^/   child: /'
-  echo "$kids" | grep -qx 'AtlAxWin71 id=0 at=0,0 size=800x565 visible=1' || fail "no browser host of 800x565"
-  echo "$kids" | grep -qx 'BrowserBtnWindow id=1000 at=0,565 size=800x35 visible=1' || fail "no bar under it"
+  echo "$kids" | grep -x 'AtlAxWin71 id=0 at=0,0 size=800x565 visible=1' >/dev/null || fail "no browser host of 800x565"
+  echo "$kids" | grep -x 'BrowserBtnWindow id=1000 at=0,565 size=800x35 visible=1' >/dev/null || fail "no bar under it"
   local b
   for b in "1001 at=5,570" "1002 at=210,570" "1003 at=420,570"; do
-    echo "$kids" | grep -qx "Button id=${b% *} ${b#* } size=200x25 visible=1" || fail "button ${b% *}"
+    echo "$kids" | grep -x "Button id=${b% *} ${b#* } size=200x25 visible=1" >/dev/null || fail "button ${b% *}"
   done
   [ "$(echo "$kids" | grep -c '^BrowserBtnWindow ')" = 1 ] || fail "more than one bar"
 }
@@ -33,7 +33,7 @@ expect_open() {
 expect_closed() {
   local i
   for i in $(seq 1 50); do
-    media children | grep -q -e '^BrowserBtnWindow ' -e '^AtlAxWin71 ' || return 0
+    media children | grep -e '^BrowserBtnWindow ' -e '^AtlAxWin71 ' >/dev/null || return 0
     sleep 0.1
   done
   fail "the browser is still open"
@@ -59,7 +59,7 @@ expect_open
 quit_game
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
 report=$(log_text "$G/REPORT.log")
-echo "$report" | grep -qF "[CleanupApp]: ウェブブラウザを破棄しています。" || fail "no browser line in REPORT.log"
-echo "$report" | grep -qF "システムは正常に終了しました。" || fail "no closing line in REPORT.log"
+echo "$report" | grep -F "[CleanupApp]: ウェブブラウザを破棄しています。" >/dev/null || fail "no browser line in REPORT.log"
+echo "$report" | grep -F "システムは正常に終了しました。" >/dev/null || fail "no closing line in REPORT.log"
 note "shut down with the browser open"
 echo "PASS"

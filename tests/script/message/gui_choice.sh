@@ -100,5 +100,5 @@ expect_value again.dat 3
 log_text "$G/ERRORLOG.TXT" | grep . && fail "the error log has lines"
 quit_game
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
-log_text "$G/REPORT.log" | grep -qF "[CleanupApp]: 選択肢を破棄しています。" || fail "no shutdown line for the choices"
+log_text "$G/REPORT.log" | grep -F "[CleanupApp]: 選択肢を破棄しています。" >/dev/null || fail "no shutdown line for the choices"
 echo "PASS"

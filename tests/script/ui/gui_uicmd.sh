@@ -98,13 +98,13 @@ v=$(reached s1.dat 30) || fail "the script did not go on after the movie"
 note "a movie played and the script went on"
 
 v=$(reached s2.dat 10) || fail "the script stopped at the missing movie"
-log_text "$G/ERRORLOG.TXT" | grep -qF "ムービー：missing の再生に失敗しました。" || fail "no error-log line for the missing movie"
+log_text "$G/ERRORLOG.TXT" | grep -F "ムービー：missing の再生に失敗しました。" >/dev/null || fail "no error-log line for the missing movie"
 note "a missing movie failed with its error-log line"
 
 # The long movie: a click into the picture stops it.
 for i in $(seq 1 50); do
   kids=$(media children)
-  echo "$kids" | grep -q 'size=800x600 visible=1' && break
+  echo "$kids" | grep 'size=800x600 visible=1' >/dev/null && break
   sleep 0.1
 done
 echo "$kids" | sed 's/^/   child: /'
@@ -116,10 +116,10 @@ note "a click stopped the long movie"
 
 # The local page: the browser window over the picture; the script waits until it is closed.
 for i in $(seq 1 100); do
-  media children | grep -q '^BrowserBtnWindow ' && break
+  media children | grep '^BrowserBtnWindow ' >/dev/null && break
   sleep 0.1
 done
-media children | grep -q '^AtlAxWin71 .*visible=1' || fail "no browser window for the local page"
+media children | grep '^AtlAxWin71 .*visible=1' >/dev/null || fail "no browser window for the local page"
 sleep 0.5
 [ -s "$G/s4.dat" ] && fail "the script went on while the browser was open"
 media click 1001 || fail "no first button on the browser's bar"

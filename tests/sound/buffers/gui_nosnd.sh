@@ -16,10 +16,10 @@ for damage in missing damaged; do
   game_wait_exit 40
   [ "$GAME_RC" = 255 ] || fail "SND.ARC $damage: exit code $GAME_RC, want -1"
   log=$(log_text "$G/REPORT.log")
-  echo "$log" | grep -qxF "[GameCleanup]: キャラクタバッファを解放しました。" || fail "$damage: no GameCleanup"
-  echo "$log" | grep -qxF "[GameCleanup]: ＢＧＭバッファを解放しました。" || fail "$damage: no music release"
-  ! echo "$log" | grep -qF "[voicebuf_Cleanup]" || fail "$damage: a voice buffer was made"
-  ! echo "$log" | grep -qF "[sebuf_Cleanup]" || fail "$damage: an effect buffer was made"
-  ! echo "$log" | grep -qF "[bgmbuf_Cleanup]" || fail "$damage: the set-up went on past the voice buffer"
+  echo "$log" | grep -xF "[GameCleanup]: キャラクタバッファを解放しました。" >/dev/null || fail "$damage: no GameCleanup"
+  echo "$log" | grep -xF "[GameCleanup]: ＢＧＭバッファを解放しました。" >/dev/null || fail "$damage: no music release"
+  ! echo "$log" | grep -F "[voicebuf_Cleanup]" >/dev/null || fail "$damage: a voice buffer was made"
+  ! echo "$log" | grep -F "[sebuf_Cleanup]" >/dev/null || fail "$damage: an effect buffer was made"
+  ! echo "$log" | grep -F "[bgmbuf_Cleanup]" >/dev/null || fail "$damage: the set-up went on past the voice buffer"
 done
 echo "PASS"
