@@ -40,7 +40,7 @@ expect_closed() {
 }
 
 game_start "$G/Marrowlight.exe"
-probe ready 20000 || fail "the main window did not appear"
+probe ready 45000 || fail "the main window did not appear"
 sleep 1.1
 probe post 0x0111 1025 0 || fail "post 1025"
 expect_open

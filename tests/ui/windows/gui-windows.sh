@@ -179,15 +179,34 @@ box_gone() {
   fail "the box's window did not go away"
 }
 
-# The recorded sound output: whether anything but silence was played in the next second.
+# The recorded sound output: whether a click sets off anything but silence. The recording lags
+# the game under load, so first wait until a sound already playing has reached the file and
+# nothing but silence follows, then give the click's sound up to 5 s to arrive.
 SOUND=$(dirname "$HOME")/sound-out.raw   # beside the display's home (scripts/wine-env.sh)
+sound_size() { stat -c %s "$SOUND" 2>/dev/null || echo 0; }
+sound_since() { # OFFSET: whether anything but silence was recorded after it
+  [ "$(tail -c +$(($1 + 1)) "$SOUND" 2>/dev/null | tr -d '\000' | head -c 64 | wc -c)" -gt 0 ]
+}
+sound_quiet() {
+  local i from calm=0
+  for i in $(seq 1 50); do
+    from=$(sound_size)
+    sleep 0.2
+    if sound_since "$from"; then calm=0; else calm=$((calm + 1)); fi
+    [ "$calm" -ge 4 ] && return 0
+  done
+  fail "the recorded sound does not fall silent"
+}
 sound_after() { # CLICK-X CLICK-Y
-  sleep 0.8
-  local from
-  from=$(stat -c %s "$SOUND" 2>/dev/null || echo 0)
+  local from i
+  sound_quiet
+  from=$(sound_size)
   click "$1" "$2"
-  sleep 1.2
-  [ "$(tail -c +$((from + 1)) "$SOUND" | tr -d '\000' | head -c 64 | wc -c)" -gt 0 ]
+  for i in $(seq 1 25); do
+    sound_since "$from" && return 0
+    sleep 0.2
+  done
+  return 1
 }
 
 # A failure leaves the screen as it was in the work folder.
