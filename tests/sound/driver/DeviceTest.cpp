@@ -809,7 +809,15 @@ namespace {
 struct Heard {
     int spans = 0;
     double seconds = 0;
+    std::string where; // each span's first and last second at 48 kHz, for a failure's message
 };
+
+void NoteSpan(Heard* h, size_t first, size_t last)
+{
+    char text[64];
+    snprintf(text, sizeof text, " %.2f-%.2f s", first / 96000.0, last / 96000.0);
+    h->where += text;
+}
 
 Heard HeardTone(const std::vector<uint8_t>& bytes, double hz)
 {
@@ -817,13 +825,17 @@ Heard HeardTone(const std::vector<uint8_t>& bytes, double hz)
     memcpy(f.data(), bytes.data(), f.size() * 4);
     const size_t kGap = 24000;
     Heard h;
-    size_t last = 0, crossings = 0;
+    size_t first = 0, last = 0, crossings = 0;
     bool any = false;
     float previous = 0;
     for (size_t i = 0; i < f.size(); i += 2) {
         if (fabs(f[i]) > 0.1) {
-            if (!any || i - last > kGap)
+            if (!any || i - last > kGap) {
+                if (any)
+                    NoteSpan(&h, first, last);
                 ++h.spans;
+                first = i;
+            }
             any = true;
             last = i;
         }
@@ -832,6 +844,8 @@ Heard HeardTone(const std::vector<uint8_t>& bytes, double hz)
             ++crossings;
         previous = f[i];
     }
+    if (any)
+        NoteSpan(&h, first, last);
     h.seconds = crossings / (2 * hz);
     return h;
 }
@@ -853,10 +867,10 @@ TEST_F(DriverTest, DirectSoundMusicEndIsHeardWholeAndOnce)
         Sleep(1500);   // past the time a second round of the ring would play
         sndTerm();
         Heard h = HeardTone(ReadOutput(), kHz);
-        EXPECT_EQ(h.spans, 1);
+        EXPECT_EQ(h.spans, 1) << "heard at" << h.where;
         // A refill that comes late on a busy machine lets part of an old block play again, so
         // only a clear excess counts (a silenced or repeated last block is 0.2 s or more).
         EXPECT_GT(h.seconds, seconds - 0.05);
-        EXPECT_LT(h.seconds, seconds + 0.3);
+        EXPECT_LT(h.seconds, seconds + 0.3) << "heard at" << h.where;
     }
 }
