@@ -45,6 +45,22 @@ inline std::string readText(const std::string& path)
     return std::string(b.begin(), b.end());
 }
 
+// A scratch stream holding bytes, at its start, for readers and writers that take a FILE*: a new
+// file of the test's work folder opened for update. Not tmpfile(): under Wine it names its files
+// in the drive's root, and test programs running side by side there get none (a null stream).
+inline FILE* scratchStream(const Bytes& bytes = Bytes())
+{
+    static unsigned count = 0;
+    std::string name = "scratch-" + std::to_string(count++) + ".bin";
+    FILE* fp = fopen(name.c_str(), "w+b");
+    if (!fp)
+        return nullptr;
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), fp);
+    rewind(fp);
+    return fp;
+}
+
 inline bool fileExists(const std::string& path)
 {
     FILE* fp = fopen(path.c_str(), "rb");

@@ -12,16 +12,9 @@
 #include "sound/Descrambler.h"
 #include "sound/RiffWave.h"
 #include "tools/scenetool/SceneText.h"
+#include "tests/graphics/scene/SceneFiles.h"
 
 namespace {
-
-FILE* AsStream(const std::vector<uint8_t>& bytes)
-{
-    FILE* fp = tmpfile();
-    fwrite(bytes.data(), 1, bytes.size(), fp);
-    fseek(fp, 0, SEEK_SET);
-    return fp;
-}
 
 const char kCharacter[] =
     "# a speaker with blinking eyes and a mouth\n"
@@ -36,10 +29,8 @@ TEST(SceneTool, CharacterReadsBackThroughTheGamesReader)
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(scenetextCharacter(kCharacter, &bytes, &error)) << error;
-    FILE* fp = AsStream(bytes);
     CddRecord r;
-    ASSERT_TRUE(cdd_Read(fp, (long)bytes.size(), &r));
-    fclose(fp);
+    ASSERT_TRUE(SceneReadCdd(bytes, &r));
     EXPECT_STREQ("\x83\x5C\x83\x74\x83\x42\x83\x41", r.characterName);
     EXPECT_STREQ("body.png", r.bodyName);
     EXPECT_STREQ("eye.png", r.eyeName);
@@ -94,10 +85,8 @@ TEST(SceneTool, AnimationReadsBackWholeFrames)
                                    "move SKY.PNG -2 0\nmove SEA.PNG 0 -8\n",
                                    &bytes, &error))
         << error;
-    FILE* fp = AsStream(bytes);
     GaniProgress p;
-    ASSERT_EQ(1, gani_Read(fp, (long)bytes.size(), &p));
-    fclose(fp);
+    ASSERT_EQ(1, SceneReadGani(bytes, &p));
     EXPECT_EQ(4u, p.count);
     EXPECT_EQ(2u, p.perFrame);
     EXPECT_STREQ("SEA.PNG", ganiFrames[3].name);

@@ -16,6 +16,7 @@
 #include "core/ArcFile.h"
 #include "core/ArcWriter.h"
 #include "graphics/scene/MaskWriter.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
@@ -179,10 +180,11 @@ namespace {
 
 uint8_t* ReadBytes(const std::vector<uint8_t>& bytes, int* w, int* h, long prefix = 0)
 {
-    FILE* fp = tmpfile();
-    for (long i = 0; i < prefix; ++i)
-        fputc(0xEE, fp);
-    fwrite(bytes.data(), 1, bytes.size(), fp);
+    Bytes all((size_t)prefix, 0xEE);
+    all.insert(all.end(), bytes.begin(), bytes.end());
+    FILE* fp = scratchStream(all);
+    if (!fp)
+        return nullptr;
     fseek(fp, prefix, SEEK_SET);
     uint8_t* out = CHitMap::ReadMask(fp, prefix, w, h);
     fclose(fp);

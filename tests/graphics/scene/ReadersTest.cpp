@@ -19,32 +19,11 @@
 #include "core/ArcWriter.h"
 #include "tests/graphics/scene/SceneFiles.h"
 
-namespace {
-
-using Bytes = SceneBytes;
-
-FILE* AsFile(const std::vector<uint8_t>& v)
-{
-    FILE* fp = tmpfile();
-    fwrite(v.data(), 1, v.size(), fp);
-    rewind(fp);
-    return fp;
-}
-
-bool ReadCdd(const std::vector<uint8_t>& v, CddRecord* out)
-{
-    FILE* fp = AsFile(v);
-    bool ok = cdd_Read(fp, (long)v.size(), out);
-    fclose(fp);
-    return ok;
-}
-
-}  // namespace
 
 TEST(Cdd, ReadsAllFields)
 {
     CddRecord r;
-    ASSERT_TRUE(ReadCdd(BuildCdd(CddSpec()).v, &r));
+    ASSERT_TRUE(SceneReadCdd(BuildCdd(CddSpec()).v, &r));
     EXPECT_STREQ("ことり", r.characterName);
     EXPECT_STREQ("body.png", r.bodyName);
     EXPECT_STREQ("eye.png", r.eyeName);
@@ -90,7 +69,7 @@ TEST(Cdd, DamagedFilesTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CddRecord r;
-        EXPECT_EQ(c.ok, ReadCdd(c.bytes, &r));
+        EXPECT_EQ(c.ok, SceneReadCdd(c.bytes, &r));
         if (c.ok) {
             EXPECT_EQ(c.eyes, r.eyeFrames.size());
         }
@@ -104,30 +83,18 @@ TEST(Cdd, NamesEndInsideTheirField)
     memset(&v[72], 'e', 31);
     v[72 + 30] = (char)0x83;              // a lead byte cut off by the field's end
     CddRecord r;
-    ASSERT_TRUE(ReadCdd(v, &r));
+    ASSERT_TRUE(SceneReadCdd(v, &r));
     EXPECT_EQ(31u, strlen(r.characterName));
     EXPECT_EQ(30u, strlen(r.eyeName));    // the dangling lead byte is dropped too
 }
 
 // ---- GANI --------------------------------------------------------------------------------------
 
-namespace {
-
-int ReadGani(const std::vector<uint8_t>& v, GaniProgress* p)
-{
-    FILE* fp = AsFile(v);
-    int ok = gani_Read(fp, (long)v.size(), p);
-    fclose(fp);
-    return ok;
-}
-
-}  // namespace
-
 TEST(Gani, ReadsEntriesAndRefusesASecondLoad)
 {
     gani_Free();
     GaniProgress p = {};
-    ASSERT_EQ(1, ReadGani(BuildGani(1, 4, 2, 4).v, &p));
+    ASSERT_EQ(1, SceneReadGani(BuildGani(1, 4, 2, 4).v, &p));
     EXPECT_EQ(4u, p.count);
     EXPECT_EQ(2u, p.perFrame);
     EXPECT_EQ(0, p.next);
@@ -135,7 +102,7 @@ TEST(Gani, ReadsEntriesAndRefusesASecondLoad)
     EXPECT_STREQ("BG3", ganiFrames[3].name);
     EXPECT_EQ(30, ganiFrames[3].x);
     EXPECT_EQ(279u, strlen(ganiFrames[1].name));
-    EXPECT_EQ(0, ReadGani(BuildGani(1, 2, 1, 2).v, &p));   // one animation at a time
+    EXPECT_EQ(0, SceneReadGani(BuildGani(1, 2, 1, 2).v, &p));   // one animation at a time
     EXPECT_EQ(4u, p.count);
     gani_Free();
     EXPECT_EQ(nullptr, ganiFrames);
@@ -143,7 +110,7 @@ TEST(Gani, ReadsEntriesAndRefusesASecondLoad)
 
 TEST(Gani, DamagedFilesTable)
 {
-    struct Case { const char* what; Bytes bytes; };
+    struct Case { const char* what; SceneBytes bytes; };
     const Case cases[] = {
         {"version 2", BuildGani(2, 2, 1, 2)},
         {"zero entries", BuildGani(1, 0, 1, 0)},
@@ -156,7 +123,7 @@ TEST(Gani, DamagedFilesTable)
         SCOPED_TRACE(c.what);
         gani_Free();
         GaniProgress p = {};
-        EXPECT_EQ(0, ReadGani(c.bytes.v, &p));
+        EXPECT_EQ(0, SceneReadGani(c.bytes.v, &p));
         EXPECT_EQ(nullptr, ganiFrames);
     }
 }

@@ -1,16 +1,23 @@
 // Character definitions (CDD) and background animation frames (GANI) written for the tests and
-// the fuzz run, field by field as the readers expect them.
+// the fuzz run, field by field as the readers expect them, and read back through the game's
+// readers.
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "core/LittleEndian.h"
+#include "tests/core/TestFiles.h"
+#include "graphics/AnimFrames.h"
+#include "graphics/CddFile.h"
+
 struct SceneBytes {
     std::vector<uint8_t> v;
-    void U32(uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back((uint8_t)(x >> (8 * i))); }
+    void U32(uint32_t x) { leAppend32(v, x); }
     void Str(const char* s, size_t field)
     {
         size_t n = strlen(s);
@@ -71,3 +78,23 @@ inline SceneBytes BuildGani(uint32_t version, uint32_t count, uint32_t perFrame,
     return b;
 }
 
+
+inline bool SceneReadCdd(const std::vector<uint8_t>& v, CddRecord* out)
+{
+    FILE* fp = scratchStream(v);
+    if (!fp)
+        return false;
+    bool ok = cdd_Read(fp, (long)v.size(), out);
+    fclose(fp);
+    return ok;
+}
+
+inline int SceneReadGani(const std::vector<uint8_t>& v, GaniProgress* p)
+{
+    FILE* fp = scratchStream(v);
+    if (!fp)
+        return 0;
+    int ok = gani_Read(fp, (long)v.size(), p);
+    fclose(fp);
+    return ok;
+}

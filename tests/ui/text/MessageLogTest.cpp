@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "ui/MessageLog.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(const CMessageLog& log)
+std::vector<uint8_t> LogBytes(const CMessageLog& log)
 {
-    FILE* f = tmpfile();
+    FILE* f = scratchStream();
     EXPECT_NE(nullptr, f);
     EXPECT_TRUE(log.Write(f));
     long n = ftell(f);
@@ -26,10 +27,9 @@ std::vector<uint8_t> Bytes(const CMessageLog& log)
 
 bool ReadBytes(CMessageLog* log, const std::vector<uint8_t>& data)
 {
-    FILE* f = tmpfile();
-    if (!data.empty())
-        fwrite(data.data(), 1, data.size(), f);
-    rewind(f);
+    FILE* f = scratchStream(data);
+    if (!f)
+        return false;
     bool ok = log->Read(f);
     fclose(f);
     return ok;
@@ -100,7 +100,7 @@ TEST(MessageLog, BlockRoundTrip)
     CMessageLog log;
     log.Add(1, "", "マロウ", "表示\\pです", "V001");
     log.Add(2, "", nullptr, "二行目", nullptr);
-    std::vector<uint8_t> block = Bytes(log);
+    std::vector<uint8_t> block = LogBytes(log);
     // magic, version 1, one module, the name field, two entries; the empty voice is a length 0.
     ASSERT_GE(block.size(), 12u + 36u);
     EXPECT_EQ(0, memcmp(block.data(), "MLOG\x01\0\0\0\x01\0\0\0", 12));
@@ -117,14 +117,14 @@ TEST(MessageLog, BlockRoundTrip)
     EXPECT_EQ("V001", m->entries[0]->voice);
     EXPECT_EQ("", m->entries[1]->voice);
     EXPECT_EQ(MSGLOG_NO_ID, m->entries[0]->id);
-    EXPECT_EQ(block, Bytes(back));
+    EXPECT_EQ(block, LogBytes(back));
 }
 
 TEST(MessageLog, DamagedBlocks)
 {
     CMessageLog log;
     log.Add(1, "", "a", "b", "c");
-    std::vector<uint8_t> good = Bytes(log);
+    std::vector<uint8_t> good = LogBytes(log);
     // A second module cut short: the first one stays.
     std::vector<uint8_t> twoModules = good;
     twoModules[8] = 2;

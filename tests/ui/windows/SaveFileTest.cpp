@@ -12,6 +12,7 @@
 #include "script/YxVm.h"
 #include "ui/SaveFile.h"
 #include "ui/SystemData.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST(SaveParse, RecordsFromTheFileAreMadeSafe)
 
 TEST(SaveWrite, WriterAndReaderAgree)
 {
-    FILE* fp = tmpfile();
+    FILE* fp = scratchStream();
     ASSERT_NE(nullptr, fp);
     SaveImage image = Image();
     std::vector<uint8_t> script = Script(77);

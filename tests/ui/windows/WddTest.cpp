@@ -10,6 +10,7 @@
 
 #include "../../../tools/wddtool/WddText.h"
 #include "ui/WddFile.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
@@ -33,13 +34,12 @@ WddRecord Part(int id, int type, int parent, const char* name = "")
 }
 
 struct Stream {
-    explicit Stream(const std::vector<uint8_t>& bytes) : fp(tmpfile())
+    explicit Stream(const std::vector<uint8_t>& bytes) : fp(scratchStream(bytes)) {}
+    ~Stream()
     {
-        if (!bytes.empty())
-            fwrite(bytes.data(), 1, bytes.size(), fp);
-        rewind(fp);
+        if (fp)
+            fclose(fp);
     }
-    ~Stream() { fclose(fp); }
     FILE* fp;
 };
 
