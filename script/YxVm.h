@@ -146,5 +146,3 @@ void yxFillVars(int first, int value, int count);
 // repeats the pattern); both ranges are clipped to 0-9999.
 void yxCopyVars(int dst, int src, int count);
 
-// One character of Shift-JIS text as its full-width code; the bytes used (0 at the end).
-int sjisGetFullWidth(const char* text, uint16_t* code);

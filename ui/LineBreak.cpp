@@ -4,7 +4,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "script/YxVm.h"
 #include "core/SjisText.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The machine's instructions, operands, jumps, calls and host-command dispatch.
 #include "VmFixture.h"
+#include "core/SjisText.h"
 
 TEST(YxContextLayout, SizeAndEmptyContext)
 {
