@@ -56,10 +56,10 @@ expect_title() { # FILE WANT WHAT
 }
 S=$WORK/shots
 mkdir -p "$S"
-THUMB_LEFT() { echo $((389 + 10)); }
+THUMB_X=$((389 + 10))
 # Row R of the list as a player sees it: its thumbnail (left and right half), date and title.
 row_check() { # FILE ROW used|empty WHAT
-  local f=$1 top=${ROW_TOP[$2]} tx=$((389 + 10)) rgb r g b
+  local f=$1 top=${ROW_TOP[$2]} tx=$THUMB_X rgb r g b
   if [ "$3" = empty ]; then
     [ "$(count_not "$f" $tx $((top + 4)) 80 60 $SAVEBG)" = 0 ] || fail "$4: row $2 shows a thumbnail"
     [ "$(count_not "$f" $((389 + 98)) $((top + 48)) 200 14 $SAVEBG)" = 0 ] || fail "$4: row $2 shows a title"
@@ -222,9 +222,14 @@ reply n
 act 1168
 expect_box "本当に削除してよろしいですか？"
 reply y
-sleep 0.5
+for i in $(seq 1 50); do [ -e "$F3/save02.dat" ] || break; sleep 0.1; done
 [ ! -e "$F3/save02.dat" ] || fail "Yes did not delete slot 2"
-shot "$S/deleted.png"
+# The list is drawn again after the file is gone: on a loaded machine that may take a few frames.
+for i in $(seq 1 25); do
+  shot "$S/deleted.png"
+  [ "$(count_not "$S/deleted.png" $THUMB_X $((ROW_TOP[2] + 4)) 80 60 $SAVEBG)" = 0 ] && break
+  sleep 0.2
+done
 row_check "$S/deleted.png" 2 empty "after the delete"
 row_check "$S/deleted.png" 1 used "after the delete"
 click 300 200 3
