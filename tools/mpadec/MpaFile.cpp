@@ -6,8 +6,6 @@
 
 #include <string.h>
 
-static uint32_t mpafileLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 static void mpafileParseHeader(const uint8_t* b, MpaFrameHeader* h)
 {
     h->id = (b[1] >> 3) & 1;
