@@ -16,7 +16,7 @@ media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS
 expect_open() {
   local i kids
   for i in $(seq 1 50); do
-    kids=$(media children) || fail "mediaprobe children"
+    kids=$(media children) || kids=   # a probe that Wine did not start is only asked again
     echo "$kids" | grep '^BrowserBtnWindow ' >/dev/null && break
     sleep 0.1
   done

@@ -101,13 +101,15 @@ v=$(reached s2.dat 10) || fail "the script stopped at the missing movie"
 log_text "$G/ERRORLOG.TXT" | grep -F "ムービー：missing の再生に失敗しました。" >/dev/null || fail "no error-log line for the missing movie"
 note "a missing movie failed with its error-log line"
 
-# The long movie: a click into the picture stops it.
-for i in $(seq 1 50); do
-  kids=$(media children)
+# The long movie: a click into the picture stops it. Its window can take a while under load,
+# and a probe that Wine did not start is only asked again.
+for i in $(seq 1 200); do
+  kids=$(media children) || kids=
   echo "$kids" | grep 'size=800x600 visible=1' >/dev/null && break
   sleep 0.1
 done
 echo "$kids" | sed 's/^/   child: /'
+echo "$kids" | grep 'size=800x600 visible=1' >/dev/null || fail "the long movie's picture did not appear"
 [ -s "$G/s3.dat" ] && fail "the script went on while the long movie played"
 sleep 1
 xdotool mousemove $((ox + 400)) $((oy + 300)) click 1
