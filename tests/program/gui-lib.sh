@@ -74,16 +74,16 @@ script_archive() { # PATH
   "$tools/scrarc" pack "$1" "$WORK/main.YX" >/dev/null || fail "cannot write SCR.ARC"
 }
 
-# The probe answers 0 (yes) or 1 (no); anything else means it did not run to its answer (Wine
-# did not start it, or it broke): said on stderr, and a question that changes nothing is asked once
-# more.
+# The probe answers 0 (yes) or 1 (no); anything else means it did not run to its answer (under
+# load Wine sometimes fails to start a program, e.g. with 53): said on stderr, and anything but a
+# posted message (which may have gone out) is asked once more.
 probe() {
   local rc=0
   wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]}
   if [ "$rc" -gt 1 ]; then
     echo "-- probe $1: mlprobe ended with $rc" >&2
     case $1 in
-      post|minimize|arc|png|mask|wav) ;;
+      post|minimize) ;;
       *) rc=0; wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]} ;;
     esac
   fi
@@ -136,7 +136,7 @@ expect_box() { # WANT...
   BOX_OUT=$out
   echo "$out" | sed 's/^/   box: /'
   for want in "$@"; do
-    echo "$out" | grep -qF -- "$want" || fail "the box does not say: $want"
+    echo "$out" | grep -F -- "$want" >/dev/null || fail "the box does not say: $want"
   done
 }
 

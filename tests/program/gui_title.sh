@@ -46,6 +46,6 @@ probe nobox || fail "a box is open after the return: $(probe box 100)"
 
 quit_game
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
-log_text "$G/REPORT.log" | grep -qF "[CleanupApp]: セーブファイルリストを破棄しています。" ||
+log_text "$G/REPORT.log" | grep -F "[CleanupApp]: セーブファイルリストを破棄しています。" >/dev/null ||
   fail "no save-list step in REPORT.log"
 echo "PASS"
