@@ -130,7 +130,13 @@ at() { xdotool mousemove $((OX + $1)) $((OY + $2)); }
 # hold the button for a few frames, as a player does.
 click() {
   at "$1" "$2"
-  if [ "${3:-1}" = 1 ]; then xdotool mousedown 1; sleep "${CLICK_HOLD:-0.15}"; xdotool mouseup 1; else xdotool click "$3"; fi
+  # A press and release that reach the game in one batch count as no click: hold the button (the
+  # wheel's notches are clicks of their own).
+  local b=${3:-1}
+  case $b in
+    [123]) xdotool mousedown "$b"; sleep "${CLICK_HOLD:-0.15}"; xdotool mouseup "$b" ;;
+    *) xdotool click "$b" ;;
+  esac
   sleep 0.3
 }
 key() { at 400 300; xdotool key "$1"; sleep 0.3; }
