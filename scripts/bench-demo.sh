@@ -3,13 +3,19 @@
 # demo's game folder afresh in build/bench/game (no Save folder) and plays it on a private Xvfb
 # with a copy of the Wine prefix, through the pointer as a player would (tests/demo/demo-lib.sh):
 # the title's start button, auto mode switched on again whenever it is off, a choice clicked
-# (first one, then the other), the web page's bar clicked when the story is held.
-#   scripts/bench-demo.sh frames [SECONDS]   frame pacing in auto mode in the 3D mode (default
-#       60 s): frames per second and the longest interval between two presented frames, from
-#       Wine's trace of the Direct3D 8 Present calls, stamped as they arrive
+# (first one, then the other), the web page closed by its bar's first button.
+#   scripts/bench-demo.sh frames [SECONDS]   frame pacing in the 3D mode over SECONDS (default 60)
+#       of auto-mode text: frames presented per second and the longest interval between two,
+#       from Wine's trace of the Direct3D 8 Present calls, stamped as they arrive. Only the spans
+#       between two looks at the screen that both saw text with auto mode on count, so the movie,
+#       the web page, the title and the fades between scenes (which present no frames or are not
+#       text) stay out
 #   scripts/bench-demo.sh soak [MINUTES]     the demo looping in auto mode (default 10 minutes):
 #       the game process's memory (VmRSS), open descriptors and threads every 10 s, error-log
-#       lines; the memory may grow by at most 16 MB after the first two minutes
+#       lines. Bound: after the first two minutes the memory grows by at most 16 MB, and the
+#       descriptors and threads not at all. (Under Wine 8 every movie played with sound leaves a
+#       thread of Wine's own DirectShow audio path behind, with its descriptors, whatever the
+#       game releases: threads that grow by one per story played are that.)
 #   scripts/bench-demo.sh startup [ROUNDS]   start-up (default 5 rounds): from the process start to
 #       the window shown, and to the title's first picture presented, against the same for the
 #       bare Win32 window program bench_bare_window.exe; medians and their ratio
@@ -49,13 +55,24 @@ mkdir -p "$G/Save"
 printf '[SYSCONFIG]\r\nScreenMode=0\r\nDrawMode=%s\r\nParticle=2\r\n' "${ML_BENCH_DRAWMODE:-0}" > "$G/Save/SYSCONFIG.INI"
 
 # The player: one look at the screen and one action.
-SKY="26 42 74" BUTTON="36 52 90" CHOICE="32 48 96" AUTO_ON="208 152 48"
+SKY="26 42 74" BUTTON="36 52 90" CHOICE="32 48 96" AUTO_ON="208 152 48" BAR="41 48 73"
 choice_y=170 held=0 last_box= starts=0
+LOOKS=   # when set, a file that gets one line per look: the time and "text" or "other"
 play_step() {
   shot look
+  if [ -n "$LOOKS" ]; then
+    local seen=other
+    [ "$(ink_pixels look $MSG_BOX)" -gt 150 ] && is_colour look 735 579 $AUTO_ON && seen=text
+    echo "$(date +%s.%N) $seen" >> "$LOOKS"
+  fi
   if is_colour look 100 250 $SKY && is_colour look 310 455 $BUTTON; then
     click 400 320 1 0.5; at 700 100
     starts=$((starts + 1))
+    return
+  fi
+  # The web page over the game: its bar's picture right of the buttons; the first button closes it.
+  if is_colour look 700 582 $BAR && is_colour look 400 300 255 255 255; then
+    click 105 582 1 0.5; at 700 100
     return
   fi
   if is_colour look 590 185 $CHOICE; then
@@ -87,33 +104,53 @@ case $what in
 frames)
   seconds=${amount:-60}
   stamps=$bench/present.txt
-  # Wine's trace lines of the Present calls, stamped with the time they arrive.
+  LOOKS=$bench/looks.txt
+  : > "$LOOKS"
+  # Wine's trace lines of the device's Present calls, stamped with the time they arrive.
   (cd "$G" && WINEDEBUG=-all,trace+d3d8 exec wine Marrowlight.exe) 2> >(python3 -u -c '
 import sys, time
 out = open(sys.argv[1], "w")
 for line in sys.stdin:
-    if "_Present" in line:
-        out.write("%.6f\n" % time.monotonic()); out.flush()
+    if "d3d8_device_Present" in line:    # the swapchain traces each one again
+        out.write("%.6f\n" % time.time()); out.flush()
 ' "$stamps") &
   GAME_PID=$!
   probe ready 45000 >/dev/null || fail "the main window did not appear"
   find_origin
-  play_for 15                                  # into the story, auto mode on
-  from=$(python3 -c 'import time; print(time.monotonic())')
-  play_for "$seconds"
-  to=$(python3 -c 'import time; print(time.monotonic())')
-  python3 - "$stamps" "$from" "$to" <<'PY'
+  # Seconds of auto-mode text seen so far: the spans between two looks that both saw it.
+  text_seconds() {
+    awk '$2 == "text" && prev == "text" { s += $1 - t } { t = $1; prev = $2 } END { printf "%d\n", s }' "$LOOKS"
+  }
+  give_up=$(( $(date +%s) + 6 * seconds + 60 ))
+  while [ "$(text_seconds)" -lt "$seconds" ]; do
+    [ "$(date +%s)" -lt "$give_up" ] || fail "frames: only $(text_seconds) s of auto-mode text seen"
+    play_step; sleep 0.5
+  done
+  python3 - "$stamps" "$LOOKS" <<'PY'
 import sys
-t = [float(l) for l in open(sys.argv[1])]
-a, b = float(sys.argv[2]), float(sys.argv[3])
-t = [x for x in t if a <= x <= b]
-if len(t) < 2:
-    sys.exit("frames: no Present calls were traced")
-gaps = [y - x for x, y in zip(t, t[1:])]
-span = b - a
-print("frames: %d presented in %.1f s: %.1f frames per second (target 60)" % (len(t), span, len(t) / span))
+stamps = [float(l) for l in open(sys.argv[1])]
+looks = [(float(t), seen) for t, seen in (l.split() for l in open(sys.argv[2]))]
+# The counted spans, joined where they touch: [start, end] of auto-mode text.
+spans = []
+for (t0, s0), (t1, s1) in zip(looks, looks[1:]):
+    if s0 == s1 == "text":
+        if spans and spans[-1][1] == t0:
+            spans[-1][1] = t1
+        else:
+            spans.append([t0, t1])
+total = sum(b - a for a, b in spans)
+frames, gaps = 0, []
+for a, b in spans:
+    t = [x for x in stamps if a <= x <= b]
+    frames += len(t)
+    gaps += [y - x for x, y in zip(t, t[1:])]
+if not gaps:
+    sys.exit("frames: no Present calls were traced during auto-mode text")
+print("frames: %d presented in %.1f s of auto-mode text (%d spans): %.1f frames per second (target 60)"
+      % (frames, total, len(spans), frames / total))
+late = sum(g > 0.020 for g in gaps)
 print("frames: longest interval %.1f ms; intervals over 20 ms: %d of %d (%.1f%%)"
-      % (max(gaps) * 1000, sum(g > 0.020 for g in gaps), len(gaps), 100.0 * sum(g > 0.020 for g in gaps) / len(gaps)))
+      % (max(gaps) * 1000, late, len(gaps), 100.0 * late / len(gaps)))
 PY
   ;;
 soak)
@@ -135,13 +172,14 @@ soak)
     errors=$(log_text "$G/ERRORLOG.TXT" | wc -l)
     t=$(( $(date +%s) - start ))
     echo "soak: $t $rss $fds $threads $errors"
-    if [ -z "$base" ] && [ "$t" -ge 120 ]; then base=$rss base_fds=$fds; fi
+    if [ -z "$base" ] && [ "$t" -ge 120 ]; then base=$rss base_fds=$fds base_threads=$threads; fi
   done
-  [ -n "$base" ] || { base=$rss base_fds=$fds; }
+  [ -n "$base" ] || { base=$rss base_fds=$fds base_threads=$threads; }
   growth=$((rss - base))
   verdict=ok
   [ "$growth" -le 16384 ] || verdict="GROWS"
   [ "$fds" -le "$base_fds" ] || verdict="$verdict, descriptors grow ($base_fds to $fds)"
+  [ "$threads" -le "$base_threads" ] || verdict="$verdict, threads grow ($base_threads to $threads)"
   [ "$errors" = 0 ] || verdict="$verdict, $errors error-log lines"
   echo "soak: the story started $starts times from the title"
   echo "soak: memory $base kB after two minutes, $rss kB at the end (growth $growth kB, bound 16384 kB): $verdict"

@@ -2,8 +2,8 @@
 # The web browser window in the running game: WM_COMMAND 1025 opens the control host over the
 # picture with the 800x35 bar and its three buttons under it, the bar's first button closes it,
 # 1025 twice opens it once, and the game shuts down cleanly with the browser open. Under Wine no
-# page is drawn (and the device's GL surface hides child windows), so the windows themselves are
-# looked at, not the screen.
+# page is drawn, so the windows themselves are looked at here (the demo's road test looks at the
+# screen).
 source "$(dirname "$0")/../gui-lib.sh"
 SRC=$(cd "$(dirname "$0")/../../.." && pwd)
 G=$WORK/game
