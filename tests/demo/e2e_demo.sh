@@ -93,8 +93,12 @@ movie_and_web() {
   settle aftermovie
   click 400 300 1 0
   wait_colour web $BAR_FILL $BAR "the web page's bar"
+  # Its buttons come a moment after the bar's picture: the third one last.
+  wait_colour web 425 575 245 245 245 "the bar's third button"
   expect_colour web 15 575 245 245 245 "the bar's first button"
   expect_colour web 400 300 255 255 255 "the browser's empty page over the game"
+  sleep 0.3
+  shot web
   click 400 300 1 1
   shot web2
   differ web web2 && fail "a click on the page changed the screen"
