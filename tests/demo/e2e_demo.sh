@@ -182,7 +182,7 @@ note "skip on unread text reads on one message and stops"
 read_on room2
 click $M_SKIP 1 0
 at 700 100; sleep 1.5
-shot skip1
+settle skip1   # the message it stopped at, typed out however slow the machine
 [ "$(box_print skip1)" != "$(box_print room2)" ] || fail "the skip button did not read on"
 sleep 1.5
 shot skip2
