@@ -28,6 +28,7 @@
 #include "graphics/ImageFixtures.h"
 #include "graphics/scene/BlendRef.h"
 #include "graphics/scene/MaskWriter.h"
+#include "graphics/scene/SceneScreen.h"
 #include "core/GameState.h"
 #include "core/Settings.h"
 
@@ -35,17 +36,6 @@ namespace {
 
 const int kW = 800, kH = 600;
 const char kClass[] = "SceneComposeTest";
-
-LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(wnd, msg, wp, lp); }
-
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
 
 // Pictures as 0xAARRGGBB words, kept for the reference.
 struct Picture {
@@ -181,11 +171,7 @@ std::vector<uint32_t> ReferencePage(const SceneLayout& s, const CDIB32* textLaye
 {
     std::vector<uint32_t> page((size_t)kW * kH, 0);
     for (int l = 0; l < 4; ++l) {
-        std::vector<uint32_t> layer((size_t)kW * kH, 0);
-        if (l == 3) {
-            for (int y = 0; y < kH; ++y)
-                memcpy(&layer[(size_t)y * kW], textLayer->m_pBits + (size_t)y * textLayer->m_nPitch, kW * 4);
-        }
+        std::vector<uint32_t> layer = l == 3 ? ReadDibPixels(textLayer) : std::vector<uint32_t>((size_t)kW * kH, 0);
         for (const Placed& p : s.layers[l])
             for (int y = 0; y < p.cell.bottom - p.cell.top; ++y)
                 for (int x = 0; x < p.cell.right - p.cell.left; ++x) {
@@ -211,50 +197,15 @@ protected:
             g_fixtures = new Fixtures;
         DrawMode = mode;
         gameStateReset(&gameState);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kClass;
-        RegisterClassA(&wc);
-        DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;
-        RECT r = {0, 0, kW, kH};
-        AdjustWindowRect(&r, style, FALSE);
-        wnd = CreateWindowA(kClass, "scene", style, 10, 10, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                            wc.hInstance, nullptr);
-        ASSERT_NE(nullptr, wnd);
-        Pump();
-        if (mode == 0) {
-            CDirect3D* d3d = new CDirect3D;
-            d3d->m_dwPresentFlags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-            device = d3d;
-        } else {
-            device = new CDirectDraw;
-        }
-        displayDevice = device;
-        device->SetSize(kW, kH, 32);
-        ASSERT_TRUE(device->Init(wnd, GetModuleHandleA(nullptr), nullptr));
-        ASSERT_TRUE(device->InitWindowed());
+        ASSERT_NO_FATAL_FAILURE(OpenSceneScreen(wnd, device, kClass, "scene", kW, kH, mode));
         device->OnMove(0, 0);   // as the window procedure does on WM_MOVE: where the client area lies
-        surfaceManager = new CSurfaceManager(1 - mode);
-        ASSERT_TRUE(InitLayerStructure());
-        ASSERT_EQ(1, bgbuf_Create());
-        ASSERT_EQ(1, charbuf_Create());
         particle_InstallScene();
     }
 
     void TearDown() override
     {
         particleCleanup();
-        bgbuf_Cleanup();
-        charbuf_Cleanup();
-        CleanupLayerStructure();
-        delete surfaceManager;
-        surfaceManager = nullptr;
-        delete device;
-        device = displayDevice = nullptr;
-        if (wnd) DestroyWindow(wnd);
-        Pump();
-        UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+        CloseSceneScreen(wnd, device, kClass);
     }
 
     CButtonSprite* button = nullptr;
@@ -298,14 +249,6 @@ protected:
     }
 };
 
-std::vector<uint32_t> ReadDib(const CDIB32* dib)
-{
-    std::vector<uint32_t> px((size_t)kW * kH);
-    for (int y = 0; y < kH; ++y)
-        memcpy(&px[(size_t)y * kW], dib->m_pBits + (size_t)y * dib->m_nPitch, kW * 4);
-    return px;
-}
-
 // The window's client area as the screen shows it.
 std::vector<uint32_t> CaptureClient(HWND wnd)
 {
@@ -319,9 +262,7 @@ std::vector<uint32_t> CaptureClient(HWND wnd)
     BitBlt(shot.m_hDC, 0, 0, kW, kH, screen, origin.x, origin.y, SRCCOPY);
     ReleaseDC(nullptr, screen);
     GdiFlush();
-    for (int y = 0; y < kH; ++y)
-        memcpy(&px[(size_t)y * kW], shot.m_pBits + (size_t)y * shot.m_nPitch, kW * 4);
-    return px;
+    return ReadDibPixels(&shot);
 }
 
 void SavePicture(const char* path, const std::vector<uint32_t>& px)
@@ -372,10 +313,10 @@ TEST_F(SceneCompose, Emulation2DMatchesTheReference)
     int textPixels = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            textPixels += (((uint32_t*)(text->m_pBits + (size_t)y * text->m_nPitch))[x] >> 24) == 0xFF;
+            textPixels += (DibPixel(text, x, y) >> 24) == 0xFF;
     EXPECT_GT(textPixels, 50);   // the font drew something, made opaque
 
-    std::vector<uint32_t> want = ReferencePage(s, text), got = ReadDib(page);
+    std::vector<uint32_t> want = ReferencePage(s, text), got = ReadDibPixels(page);
     int at = 0;
     EXPECT_EQ(0, CountMismatches(want, got, 0, {}, &at)) << "first at " << at % kW << "," << at / kW;
 
@@ -387,25 +328,25 @@ TEST_F(SceneCompose, Emulation2DMatchesTheReference)
     s.Build(*g_fixtures);
     Frame();
     want = ReferencePage(s, text);
-    got = ReadDib(page);
+    got = ReadDibPixels(page);
     EXPECT_EQ(0, CountMismatches(want, got, 0, {}, &at)) << "after the move, first at " << at % kW << "," << at / kW;
     EXPECT_EQ(0, mainScreen->GetDirtyList()->count);
     Frame();
-    EXPECT_EQ(want, ReadDib(page));
+    EXPECT_EQ(want, ReadDibPixels(page));
 
     // Put back for the comparison with the 3D mode.
     s.alicePos[0] -= 37;
     s.alicePos[1] -= 23;
     charbuf[0]->SetPosition(s.alicePos[0], s.alicePos[1]);
     Frame();
-    g_page2D = ReadDib(page);
+    g_page2D = ReadDibPixels(page);
     SavePicture("scene_2d.png", g_page2D);
 
     // What reached the window: the off-screen surface presented, captured from the screen.
     std::vector<uint32_t> shown;
     for (int attempt = 0; attempt < 50; ++attempt) {
         device->Present();
-        Pump();
+        PumpMessages();
         Sleep(20);
         shown = CaptureClient(wnd);
         if (CountMismatches(g_page2D, shown, 0, {}, &at) == 0)
@@ -440,15 +381,8 @@ TEST_F(SceneCompose, Direct3DAgreesWithTheEmulation)
     layer2->SetPreDrawHook(particleDrawBack);
 
     Frame();
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_TRUE(SUCCEEDED(d3d->m_pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)));
-    D3DLOCKED_RECT lr;
-    ASSERT_TRUE(SUCCEEDED(back->LockRect(&lr, nullptr, D3DLOCK_READONLY)));
-    g_page3D.assign((size_t)kW * kH, 0);
-    for (int y = 0; y < kH; ++y)
-        memcpy(&g_page3D[(size_t)y * kW], (uint8_t*)lr.pBits + (size_t)y * lr.Pitch, kW * 4);
-    back->UnlockRect();
-    back->Release();
+    g_page3D = ReadBackBuffer(device, kW, kH);
+    ASSERT_FALSE(g_page3D.empty());
     SavePicture("scene_3d.png", g_page3D);
 
     ParticlePoint* pts = particle_Points(&particleBack);

@@ -24,6 +24,7 @@
 #include "graphics/ImageFixtures.h"
 #include "graphics/scene/BlendRef.h"
 #include "graphics/scene/MaskWriter.h"
+#include "graphics/scene/SceneScreen.h"
 #include "core/GameState.h"
 #include "core/Settings.h"
 
@@ -64,11 +65,7 @@ void WriteCdd(const char* name, const char* eye, int eyeMode, const CddFrames& e
     ASSERT_TRUE(fxWriteFile(dir + "\\" + name + ".cdd", v));
 }
 
-uint32_t PagePixel(int x, int y)
-{
-    CDIB32* page = static_cast<CDIB32*>(mainScreen->GetCurrentPage());
-    return ((uint32_t*)(page->m_pBits + (size_t)y * page->m_nPitch))[x];
-}
+uint32_t PagePixel(int x, int y) { return DibPixel(static_cast<CDIB32*>(mainScreen->GetCurrentPage()), x, y); }
 
 class DibScene : public testing::Test {
 protected:
@@ -304,7 +301,7 @@ TEST_F(DibScene, TextSurfaceOpaqueOnlyWhereWrittenAndInside)
     int opaque = 0, odd = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 200; ++x) {
-            uint32_t p = ((uint32_t*)(text.m_pBits + (size_t)y * text.m_nPitch))[x];
+            uint32_t p = DibPixel(&text, x, y);
             opaque += (p >> 24) == 0xFF;
             odd += p != 0 && (p >> 24) != 0xFF;
         }

@@ -106,7 +106,7 @@ protected:
         tcbList.Clear();
         FakeClock::now = 1000;
         timerSetClock(FakeClock::Read);
-        ASSERT_NO_FATAL_FAILURE(OpenScriptScreen(wnd, device, kClass, "script screen", kW, kH, Mode()));
+        ASSERT_NO_FATAL_FAILURE(OpenSceneScreen(wnd, device, kClass, "script screen", kW, kH, Mode()));
         scriptInstallGame();
     }
 
@@ -115,7 +115,7 @@ protected:
         scriptDriver.Reset();
         tcbList.Clear();
         particleCleanup();
-        CloseScriptScreen(wnd, device, kClass);
+        CloseSceneScreen(wnd, device, kClass);
         timerSetClock(nullptr);
         scriptOpcodeTable = scriptCoreCommands;
     }
@@ -150,8 +150,7 @@ protected:
 
     uint32_t Pixel(int x, int y)
     {
-        CDIB32* page = static_cast<CDIB32*>(mainScreen->GetPage(0));
-        return ((const uint32_t*)(page->m_pBits + (size_t)y * page->m_nPitch))[x] & 0xFFFFFFu;
+        return DibPixel(static_cast<CDIB32*>(mainScreen->GetPage(0)), x, y) & 0xFFFFFFu;
     }
 
     // Every 37th pixel of page 0 against the expected picture.
@@ -522,23 +521,7 @@ class Screen3D : public Screen {
 protected:
     int Mode() override { return 0; }
 
-    std::vector<uint32_t> BackBuffer()
-    {
-        std::vector<uint32_t> px;
-        CDirect3D* d3d = static_cast<CDirect3D*>(device);
-        IDirect3DSurface8* back = nullptr;
-        if (!d3d->m_pDevice || FAILED(d3d->m_pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return px;
-        D3DLOCKED_RECT lr;
-        if (SUCCEEDED(back->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
-            px.resize((size_t)kW * kH);
-            for (int y = 0; y < kH; ++y)
-                memcpy(&px[(size_t)y * kW], (uint8_t*)lr.pBits + (size_t)y * lr.Pitch, kW * 4);
-            back->UnlockRect();
-        }
-        back->Release();
-        return px;
-    }
+    std::vector<uint32_t> BackBuffer() { return ReadBackBuffer(device, kW, kH); }
 
     int Mismatches(const std::vector<uint32_t>& got, const std::function<uint32_t(int, int)>& want, int tolerance)
     {

@@ -85,7 +85,7 @@ protected:
         _mkdir("Data");
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(WriteBytes(std::string("Data/") + kSheets[i], MakeSheet(i, 29, Solid)));
-        ASSERT_NO_FATAL_FAILURE(OpenScriptScreen(wnd, device, kClass, "message task", kW, kH, 1));
+        ASSERT_NO_FATAL_FAILURE(OpenSceneScreen(wnd, device, kClass, "message task", kW, kH, 1));
         ASSERT_TRUE(msgFont.Load(nullptr, kSheets[0], kSheets[1], kSheets[2], 29, 29));
         ASSERT_TRUE(msgTextBox.SetFontLayer(&msgFont, layer4));
         ASSERT_TRUE(msgTextBox.SetArea(80, 493, 720, 594, 24, 24));
@@ -106,7 +106,7 @@ protected:
         }
         delete inputManager;
         inputManager = nullptr;
-        CloseScriptScreen(wnd, device, kClass);
+        CloseSceneScreen(wnd, device, kClass);
         timerSetClock(nullptr);
         scriptOpcodeTable = scriptCoreCommands;
     }
