@@ -71,11 +71,7 @@ class DibScene : public testing::Test {
 protected:
     void SetUp() override
     {
-        DrawMode = 1;
-        gameStateReset(&gameState);
-        displayDevice = nullptr;
-        surfaceManager = new CSurfaceManager(0);
-        ASSERT_TRUE(InitLayerStructure());
+        ASSERT_NO_FATAL_FAILURE(OpenDibScreen());
         ASSERT_EQ(1, bgbuf_Create());
         ASSERT_EQ(1, charbuf_Create());
         WritePng("half.png", 8, 8, 0x80FF0000u);
@@ -92,9 +88,7 @@ protected:
         own.clear();
         bgbuf_Cleanup();
         charbuf_Cleanup();
-        CleanupLayerStructure();
-        delete surfaceManager;
-        surfaceManager = nullptr;
+        CloseDibScreen();
     }
     CSprite* Sprite(const char* name, int x, int y)
     {

@@ -1,7 +1,8 @@
 // The screen the Windows-tree tests draw on, set up and released as the game does: a window of
 // the test's own, the display device of the mode (0 Direct3D with a back buffer the test can
-// read, 1 the 2D emulation), the surface cache, the layers and the picture slots; and the
-// read-back of what was composed, as 0xAARRGGBB words row after row.
+// read, 1 the 2D emulation), the surface cache, the layers and the picture slots, or the 2D
+// screen alone without a device; and the read-back of what was composed, as 0xAARRGGBB words
+// row after row.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,8 @@
 #include "graphics/win/Screen.h"
 #include "graphics/win/SlotBuffers.h"
 #include "graphics/win/SurfaceManager.h"
+#include "core/GameState.h"
+#include "core/Settings.h"
 
 inline LRESULT CALLBACK SceneWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -92,6 +95,24 @@ inline void CloseSceneScreen(HWND& wnd, CDisplayDevice*& device, const char* cla
     device = displayDevice = nullptr;
     DestroyScreenWindow(wnd, className);
     wnd = nullptr;
+}
+
+// The 2D emulation mode's screen and five layers without a display device: the pages are read
+// directly. Call it through ASSERT_NO_FATAL_FAILURE.
+inline void OpenDibScreen()
+{
+    DrawMode = 1;
+    gameStateReset(&gameState);
+    displayDevice = nullptr;
+    surfaceManager = new CSurfaceManager(0);
+    ASSERT_TRUE(InitLayerStructure());
+}
+
+inline void CloseDibScreen()
+{
+    CleanupLayerStructure();
+    delete surfaceManager;
+    surfaceManager = nullptr;
 }
 
 inline uint32_t DibPixel(const CDIB32* dib, int x, int y)

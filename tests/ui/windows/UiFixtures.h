@@ -17,6 +17,7 @@
 #include "graphics/win/SurfaceManager.h"
 #include "graphics/win/DisplayDevice.h"
 #include "graphics/scene/MaskWriter.h"
+#include "graphics/scene/SceneScreen.h"
 #include "program/App.h"
 #include "program/Environment.h"
 #include "core/win/InputManager.h"
@@ -107,18 +108,12 @@ class UiScene : public testing::Test {
 protected:
     void SetUp() override
     {
-        DrawMode = 1;
-        gameStateReset(&gameState);
-        displayDevice = nullptr;
-        surfaceManager = new CSurfaceManager(0);
-        ASSERT_TRUE(InitLayerStructure());
+        ASSERT_NO_FATAL_FAILURE(OpenDibScreen());
     }
     void TearDown() override
     {
         objwndDestroyAll();
-        CleanupLayerStructure();
-        delete surfaceManager;
-        surfaceManager = nullptr;
+        CloseDibScreen();
     }
     static int IndexIn(CLayer* layer, const CSprite* sprite)
     {
