@@ -43,10 +43,7 @@ bool CDirect3D::Init(HWND window, HINSTANCE instance, HMENU menu)
 {
     if (m_pD3D)
         return false;
-    m_hWnd = window;
-    m_hInstance = instance;
-    m_hMenu = menu;
-    m_dwWindowStyle = (uint32_t)GetWindowLongA(window, GWL_STYLE);
+    AttachWindow(window, instance, menu);
     m_pD3D = Direct3DCreate8(D3D_SDK_VERSION_8);
     return m_pD3D && m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &m_displayMode) == D3D_OK;
 }
@@ -93,13 +90,13 @@ bool CDirect3D::CreateDevice()
     return false;
 }
 
-bool CDirect3D::InitWindowed()
+bool CDirect3D::StartDevice(bool windowed)
 {
     if (!m_pD3D || m_bReady)
         return false;
-    m_bWindowed = 1;
+    m_bWindowed = windowed ? 1 : 0;
     SetWindowStyle();
-    FillPresentParameters(true);
+    FillPresentParameters(windowed);
     if (!CreateDevice())
         return false;
     CreateBackBufferSurface();
@@ -108,18 +105,12 @@ bool CDirect3D::InitWindowed()
     return true;
 }
 
+bool CDirect3D::InitWindowed() { return StartDevice(true); }
+
 bool CDirect3D::InitFullscreen()
 {
-    if (!m_pD3D || m_bReady)
+    if (!StartDevice(false))
         return false;
-    m_bWindowed = 0;
-    SetWindowStyle();
-    FillPresentParameters(false);
-    if (!CreateDevice())
-        return false;
-    CreateBackBufferSurface();
-    m_dwCreateTime = GetTickCount();
-    m_bReady = 1;
     for (int i = 0; i < 2; ++i) {   // both buffers start black
         Clear(0);
         Present();

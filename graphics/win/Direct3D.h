@@ -52,6 +52,9 @@ public:
 private:
     void FillPresentParameters(bool windowed);
     bool CreateDevice();
+    // The device of either screen mode with its back-buffer surface; false when not initialised,
+    // already running or refused.
+    bool StartDevice(bool windowed);
     void PresentFrame(bool belowMenu);
     bool PrepareBox(bool ignoreMovie);
     void EndBox();

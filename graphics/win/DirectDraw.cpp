@@ -51,10 +51,7 @@ bool CDirectDraw::Init(HWND window, HINSTANCE instance, HMENU menu)
 {
     if (m_pDirectDraw)
         return false;
-    m_hWnd = window;
-    m_hInstance = instance;
-    m_hMenu = menu;
-    m_dwWindowStyle = (uint32_t)GetWindowLongA(window, GWL_STYLE);
+    AttachWindow(window, instance, menu);
     GetWindowSize(&m_nWindowWidth, &m_nWindowHeight);
     return DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&m_pDirectDraw), IID_IDirectDraw7,
                               nullptr) == DD_OK;

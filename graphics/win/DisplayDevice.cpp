@@ -33,6 +33,14 @@ void CDisplayDevice::Cleanup()
 {
 }
 
+void CDisplayDevice::AttachWindow(HWND window, HINSTANCE instance, HMENU menu)
+{
+    m_hWnd = window;
+    m_hInstance = instance;
+    m_hMenu = menu;
+    m_dwWindowStyle = (uint32_t)GetWindowLongA(window, GWL_STYLE);
+}
+
 bool CDisplayDevice::InitWindowed()
 {
     return false;

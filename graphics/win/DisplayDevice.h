@@ -49,6 +49,8 @@ public:
     virtual void OnMouseMove(WPARAM wParam, LPARAM lParam);
 
     void SetSize(int width, int height, int bitsPerPixel);
+    // Keeps the window, instance and menu an Init is given, and the window's style as it is now.
+    void AttachWindow(HWND window, HINSTANCE instance, HMENU menu);
     // The style of the current mode, and the menu in window mode; nothing without a window.
     void SetWindowStyle();
     // Outer window size whose client area is the frame in the current mode.
