@@ -100,25 +100,15 @@ void WritePicture(const std::string& name, const Picture& p)
     ASSERT_TRUE(fxWriteFile(path, fxMakePNG(p.w, p.h, p.argb, FX_PNG_RGBA)));
 }
 
-void U32(std::vector<uint8_t>* v, uint32_t x) { for (int i = 0; i < 4; ++i) v->push_back((uint8_t)(x >> (8 * i))); }
-
-void WriteCdd(const char* name, int bodyOffsetX, int bodyOffsetY)
+// A body with eyes that blink in two frames, placed from (20, 30) before its position.
+void WriteCdd(const char* name)
 {
-    std::vector<uint8_t> v = {'C', 'D', 'D', 0};
-    U32(&v, 1);
-    const char* names[4] = {name, "body.png", "eyes.png", ""};
-    for (const char* n : names)
-        for (int i = 0; i < 32; ++i) v.push_back(i < (int)strlen(n) ? (uint8_t)n[i] : 0);
-    for (int32_t x : {bodyOffsetX, bodyOffsetY, 100, 60, 0, 0, 1})
-        U32(&v, (uint32_t)x);
-    U32(&v, 2);
-    for (uint32_t f : {0u, 0u, 40u, 20u, 3000u, 40u, 0u, 80u, 20u, 100u})
-        U32(&v, f);
-    U32(&v, 0);
-    std::string dir = std::string("Data\\") + name;
-    CreateDirectoryA("Data", nullptr);
-    CreateDirectoryA(dir.c_str(), nullptr);
-    ASSERT_TRUE(fxWriteFile(dir + "\\" + name + ".cdd", v));
+    CddDefinition d;
+    d.speaker = name;
+    d.eye = "eyes.png";
+    d.offsets = {20, 30, 100, 60, 0, 0};
+    d.eyeFrames = {{0, 0, 40, 20, 3000}, {40, 0, 80, 20, 100}};
+    WriteCharacter(name, d);
 }
 
 struct Fixtures {
@@ -133,8 +123,8 @@ struct Fixtures {
         WritePicture("bob\\eyes.png", eyes);
         WritePicture("btn.png", button);
         WritePicture("dot.png", dot);
-        WriteCdd("alice", 20, 30);
-        WriteCdd("bob", 20, 30);
+        WriteCdd("alice");
+        WriteCdd("bob");
         std::vector<uint8_t> mask = mask_Build(120, 40, [](int x, int y) { return x >= 10 || y >= 10; });
         fxWriteFile("Data\\btn_i.bmp", mask);
     }

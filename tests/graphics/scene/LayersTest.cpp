@@ -32,8 +32,6 @@ namespace {
 
 const int kW = 800, kH = 600;
 
-void Put32(std::vector<uint8_t>* v, uint32_t x) { for (int i = 0; i < 4; ++i) v->push_back((uint8_t)(x >> (8 * i))); }
-
 void WritePng(const std::string& name, int w, int h, uint32_t argb)
 {
     CreateDirectoryA("data", nullptr);
@@ -43,26 +41,16 @@ void WritePng(const std::string& name, int w, int h, uint32_t argb)
     ASSERT_TRUE(fxWriteFile("data\\" + name, fxMakePNG(w, h, std::vector<uint32_t>((size_t)w * h, argb), FX_PNG_RGBA)));
 }
 
-struct CddFrames { int n; std::vector<RECT> cells; };
-
-void WriteCdd(const char* name, const char* eye, int eyeMode, const CddFrames& eyes)
+// A body with an eye animation of 50 ms frames in the given cells.
+void WriteCdd(const char* name, const char* eye, int eyeMode, const std::vector<RECT>& cells)
 {
-    std::vector<uint8_t> v = {'C', 'D', 'D', 0};
-    Put32(&v, 1);
-    const char* names[4] = {"Speaker", "body.png", eye, ""};
-    for (const char* n : names)
-        for (int i = 0; i < 32; ++i) v.push_back(i < (int)strlen(n) ? (uint8_t)n[i] : 0);
-    for (int32_t x : {10, 20, 5, 6, 0, 0, eyeMode})
-        Put32(&v, (uint32_t)x);
-    Put32(&v, (uint32_t)eyes.n);
-    for (const RECT& r : eyes.cells)
-        for (uint32_t f : {(uint32_t)r.left, (uint32_t)r.top, (uint32_t)r.right, (uint32_t)r.bottom, 50u})
-            Put32(&v, f);
-    Put32(&v, 0);
-    std::string dir = std::string("Data\\") + name;
-    CreateDirectoryA("Data", nullptr);
-    CreateDirectoryA(dir.c_str(), nullptr);
-    ASSERT_TRUE(fxWriteFile(dir + "\\" + name + ".cdd", v));
+    CddDefinition d;
+    d.eye = eye;
+    d.offsets = {10, 20, 5, 6, 0, 0};
+    d.eyeMode = eyeMode;
+    for (const RECT& r : cells)
+        d.eyeFrames.push_back({(int32_t)r.left, (int32_t)r.top, (int32_t)r.right, (int32_t)r.bottom, 50});
+    WriteCharacter(name, d);
 }
 
 uint32_t PagePixel(int x, int y) { return DibPixel(static_cast<CDIB32*>(mainScreen->GetCurrentPage()), x, y); }
@@ -228,16 +216,16 @@ TEST_F(DibScene, CharactersFromDefinitionFiles)
 {
     WritePng("eve\\body.png", 100, 120, 0xFF202020u);
     WritePng("eve\\eye.png", 40, 10, 0xFFFFFFFFu);
-    WriteCdd("eve", "eye.png", 1, {2, {rect_Make(0, 0, 20, 10), rect_Make(20, 0, 40, 10)}});
+    WriteCdd("eve", "eye.png", 1, {rect_Make(0, 0, 20, 10), rect_Make(20, 0, 40, 10)});
     WritePng("noframes\\body.png", 100, 120, 0xFF202020u);
     WritePng("noframes\\eye.png", 40, 10, 0xFFFFFFFFu);
-    WriteCdd("noframes", "eye.png", 1, {0, {}});
+    WriteCdd("noframes", "eye.png", 1, {});
     WritePng("outside\\body.png", 100, 120, 0xFF202020u);
     WritePng("outside\\eye.png", 40, 10, 0xFFFFFFFFu);
-    WriteCdd("outside", "eye.png", 1, {1, {rect_Make(30, 0, 60, 10)}});
+    WriteCdd("outside", "eye.png", 1, {rect_Make(30, 0, 60, 10)});
     WritePng("still\\body.png", 100, 120, 0xFF202020u);
     WritePng("still\\eye.png", 40, 10, 0xFFFFFFFFu);
-    WriteCdd("still", "eye.png", 0, {2, {rect_Make(0, 0, 20, 10), rect_Make(20, 0, 40, 10)}});
+    WriteCdd("still", "eye.png", 0, {rect_Make(0, 0, 20, 10), rect_Make(20, 0, 40, 10)});
 
     charbuf[3]->SetPosition(-5, 7);   // an empty slot only stores the position
     charbuf[3]->SetPosition(200, 300);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/core/TestFiles.h"
 #include "graphics/AnimFrames.h"
 #include "graphics/CddFile.h"
+#include "graphics/SceneRecords.h"
 
 struct SceneBytes {
     std::vector<uint8_t> v;
@@ -54,6 +56,36 @@ inline SceneBytes BuildCdd(const CddSpec& c)
     for (int i = 0; i < c.mouthCount; ++i)
         for (uint32_t v : {0u, (uint32_t)(i * 6), 12u, (uint32_t)(i * 6 + 6), 50u})
             b.U32(v);
+    return b;
+}
+
+// A well-formed definition: the four names, the six offsets, the eye mode and both frame lists.
+struct CddDefinition {
+    const char* speaker = "Speaker";
+    const char* body = "body.png";
+    const char* eye = "";
+    const char* mouth = "";
+    std::array<int32_t, 6> offsets = {};   // body x and y, eye x and y, mouth x and y
+    int32_t eyeMode = 1;
+    std::vector<AnimFrame> eyeFrames, mouthFrames;
+};
+
+inline SceneBytes BuildCdd(const CddDefinition& d)
+{
+    SceneBytes b;
+    b.Raw("CDD", 4);
+    b.U32(1);
+    for (const char* name : {d.speaker, d.body, d.eye, d.mouth})
+        b.Str(name, 32);
+    for (int32_t v : d.offsets)
+        b.U32((uint32_t)v);
+    b.U32((uint32_t)d.eyeMode);
+    for (const std::vector<AnimFrame>* frames : {&d.eyeFrames, &d.mouthFrames}) {
+        b.U32((uint32_t)frames->size());
+        for (const AnimFrame& f : *frames)
+            for (uint32_t v : {(uint32_t)f.left, (uint32_t)f.top, (uint32_t)f.right, (uint32_t)f.bottom, f.duration})
+                b.U32(v);
+    }
     return b;
 }
 

@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include "graphics/win/Screen.h"
 #include "graphics/win/SlotBuffers.h"
 #include "graphics/win/SurfaceManager.h"
+#include "graphics/ImageFixtures.h"
+#include "graphics/scene/SceneFiles.h"
 #include "core/GameState.h"
 #include "core/Settings.h"
 
@@ -113,6 +116,15 @@ inline void CloseDibScreen()
     CleanupLayerStructure();
     delete surfaceManager;
     surfaceManager = nullptr;
+}
+
+// A character as the game loads it by name: its definition at Data\<name>\<name>.cdd.
+inline void WriteCharacter(const char* name, const CddDefinition& definition)
+{
+    std::string dir = std::string("Data\\") + name;
+    CreateDirectoryA("Data", nullptr);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    ASSERT_TRUE(fxWriteFile(dir + "\\" + name + ".cdd", BuildCdd(definition).v));
 }
 
 inline uint32_t DibPixel(const CDIB32* dib, int x, int y)
