@@ -72,10 +72,10 @@ movie_and_web() {
   local i went_on=0 sound from
   from=$(mark)
   click 400 300 1 0
-  sleep 2
-  shot movie
+  sleep 1
   # The movie's drawing (demo/movie/memory.mvg): the night sky over its purple band and the sea.
-  expect_colour movie 400 30 64 32 96 "the movie's night sky"
+  # Its first frame may come late on a loaded machine; the movie runs 12 s.
+  wait_colour movie 400 30 64 32 96 "the movie's night sky"
   expect_colour movie 400 300 96 48 128 "the movie's band over the sea"
   expect_colour movie 400 580 24 48 80 "the movie's sea"
   # The game's sound is stopped meanwhile (the park is quiet before): what was recorded since the
