@@ -13,11 +13,9 @@ done
 rm -f "$report"
 rc=0
 wine "$@" || rc=$?
-if [ "$rc" -gt 128 ] && [ "$rc" -le 192 ] && [ -f "$report" ]; then
-  summary=$(grep -m1 '<testsuites' "$report")
-  if echo "$summary" | grep 'failures="0"' >/dev/null && echo "$summary" | grep 'errors="0"' >/dev/null; then
-    echo "wine-run: Wine ended by signal $((rc - 128)) after the program's report, which says: $summary" >&2
-    exit 0
-  fi
+source "$(dirname "$0")/gtest-report.sh"
+if [ "$rc" -gt 128 ] && [ "$rc" -le 192 ] && summary=$(ml_report_passed "$report"); then
+  echo "wine-run: Wine ended by signal $((rc - 128)) after the program's report, which says: $summary" >&2
+  exit 0
 fi
 exit "$rc"

@@ -21,6 +21,8 @@ if [ ! -f "$report" ]; then
   echo "run_in_desktop: no test report from $exe" >&2
   exit 1
 fi
-summary=$(grep -m1 '<testsuites' "$report")
+source "$root/scripts/gtest-report.sh"
+rc=0
+summary=$(ml_report_passed "$report") || rc=1
 echo "run_in_desktop: $summary"
-echo "$summary" | grep 'failures="0"' >/dev/null && echo "$summary" | grep 'errors="0"' >/dev/null
+exit "$rc"

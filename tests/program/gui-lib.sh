@@ -74,21 +74,24 @@ script_archive() { # PATH
   "$tools/scrarc" pack "$1" "$WORK/main.YX" >/dev/null || fail "cannot write SCR.ARC"
 }
 
-# The probe answers 0 (yes) or 1 (no); anything else means it did not run to its answer (under
-# load Wine sometimes fails to start a program, e.g. with 53): said on stderr, and anything but a
-# posted message (which may have gone out) is asked once more.
-probe() {
-  local rc=0
-  wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]}
+# The probes (mlprobe, mediaprobe) answer 0 (yes) or 1 (no); anything else means one did not run
+# to its answer (under load Wine sometimes fails to start a program, e.g. with 53): said on stderr,
+# and anything but a posted message or a click (which may have gone out) is asked once more.
+ask_probe() { # EXE COMMAND [ARGS...]
+  local exe=$1 rc=0
+  shift
+  wine "$exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]}
   if [ "$rc" -gt 1 ]; then
-    echo "-- probe $1: mlprobe ended with $rc" >&2
+    echo "-- $(basename "$exe") $1: ended with $rc" >&2
     case $1 in
-      post|minimize) ;;
-      *) rc=0; wine "$WIN_BIN/mlprobe.exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]} ;;
+      post|minimize|click) ;;
+      *) rc=0; wine "$exe" "$@" | tr -d '\r' || rc=${PIPESTATUS[0]} ;;
     esac
   fi
   return "$rc"
 }
+probe() { ask_probe "$WIN_BIN/mlprobe.exe" "$@"; }
+media() { ask_probe "$WIN_BIN/mediaprobe.exe" "$@"; }
 
 # Starts the game from the folder FROM (the caller's current directory), in the background.
 game_start() { # EXE [FROM]

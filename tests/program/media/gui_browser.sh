@@ -11,7 +11,6 @@ game_folder "$G"
 bash "$SRC/program/BrowserBarPicture.sh" "$WORK/BROWSER.png"
 probe arc "$(win_path "$G/Data/GRP.ARC")" "BROWSER.png=$(win_path "$WORK/BROWSER.png")" "${GLYPH_ENTRIES[@]}" >/dev/null \
   || fail "cannot write GRP.ARC"
-media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 expect_open() {
   local i kids

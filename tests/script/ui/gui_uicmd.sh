@@ -10,7 +10,6 @@ SRC=$(cd "$(dirname "$0")/../../.." && pwd)
 TOOLS=${ML_HOST_TOOLS:?}
 G=$WORK/game
 game_folder "$G"
-media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 # The movies, made now.
 mkdir -p "$G/Movie"

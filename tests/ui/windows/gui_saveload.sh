@@ -286,7 +286,6 @@ sleep 1
 silent || fail "the music plays on after the return to title"
 
 note "with the web browser open the return to title closes it, and the game runs on"
-media() { wine "$WIN_BIN/mediaprobe.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 browser_open() { media children | grep '^AtlAxWin71 ' >/dev/null; }
 probe post 0x0111 1025 0 || fail "post 1025"   # as the script's web command opens it
 for i in $(seq 1 50); do browser_open && break; sleep 0.1; done
