@@ -193,6 +193,112 @@ static void mpaL3ScaleFactorsMpeg2(int ch)
 }
 
 // ---- Huffman decoding -------------------------------------------------------------------
+// The Huffman loops run on a copy of the reader in locals, its unread bits left-aligned in
+// `cache` (the next bit in bit 31, zeros below the valid ones): a peek is one shift, and on the
+// 32-bit build, with few registers, no 64-bit shift and no mask is needed. The copy loads the
+// same bytes at the same points as the shared reader, so the overrun checks see the same
+// positions; it is written back at the end of a region.
+namespace {
+
+struct MpaHuffReader {
+    const uint8_t* data;
+    uint32_t pos, limit, end;
+    uint32_t cache;
+    int bits;
+};
+
+inline MpaHuffReader mpaHuffOpen()
+{
+    const MpaBitReader& b = mpaState.bits;
+    MpaHuffReader r;
+    r.data = b.data;
+    r.pos = b.pos;
+    r.limit = b.limit;
+    r.end = b.end;
+    r.bits = b.bits;
+    r.cache = b.bits ? b.buf << (32 - b.bits) : 0;
+    return r;
+}
+
+inline void mpaHuffClose(const MpaHuffReader& r)
+{
+    MpaBitReader& b = mpaState.bits;
+    b.pos = r.pos;
+    b.bits = r.bits;
+    b.buf = r.bits ? r.cache >> (32 - r.bits) : 0;
+}
+
+// Whole bytes until more than 24 bits are held (called with at most 24).
+inline void mpaHuffRefill(MpaHuffReader& r)
+{
+    if (r.pos + 4 <= r.limit) {
+        const uint8_t* p = r.data + r.pos;
+        uint32_t w = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        int take = (32 - r.bits) >> 3;
+        r.cache |= (w & (~0u << (32 - 8 * take))) >> r.bits;
+        r.pos += uint32_t(take);
+        r.bits += 8 * take;
+        return;
+    }
+    while (r.bits <= 24) {
+        uint32_t b = r.pos < r.limit ? r.data[r.pos] : 0;
+        r.pos++;
+        r.cache |= b << (24 - r.bits);
+        r.bits += 8;
+    }
+}
+
+// n bits, 1 to 31.
+inline uint32_t mpaHuffPeek(const MpaHuffReader& r, int n) { return r.cache >> (32 - n); }
+inline void mpaHuffSkip(MpaHuffReader& r, int n)
+{
+    r.cache <<= n;
+    r.bits -= n;
+}
+inline uint32_t mpaHuffGet(MpaHuffReader& r, int n)
+{
+    uint32_t v = mpaHuffPeek(r, n);
+    mpaHuffSkip(r, n);
+    return v;
+}
+// Applies the next bit as a sign when `has` (0 or 1), consuming it only then.
+inline int mpaHuffSign(MpaHuffReader& r, int v, int has)
+{
+    int neg = int(r.cache >> 31) & has;
+    r.cache <<= has;
+    r.bits -= has;
+    return (v ^ -neg) + neg;
+}
+
+// The leaf of the next code: walks the levels from `level`.
+inline uint32_t mpaHuffLeaf(MpaHuffReader& r, const uint32_t* level, int refillAt)
+{
+    for (;;) {
+        if (r.bits < refillAt) mpaHuffRefill(r);
+        int w = int(level[0] & 0xFF);
+        uint32_t e = level[1 + mpaHuffPeek(r, w)];
+        if (e >> 24) {
+            mpaHuffSkip(r, int(e >> 24));
+            return e;
+        }
+        mpaHuffSkip(r, w);
+        level += e;
+    }
+}
+
+// x or y of a linbits table: the escape's extra bits, then the sign.
+inline int mpaHuffEscaped(MpaHuffReader& r, int v, int linbits)
+{
+    if (v == 15) {
+        if (r.bits < linbits + 2) mpaHuffRefill(r);
+        v += int(mpaHuffGet(r, linbits));
+    }
+    if (v && r.bits < 1) mpaHuffRefill(r);
+    return mpaHuffSign(r, v, v != 0);
+}
+
+}  // namespace
+
 int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 {
     const MpaHuffDesc& d = mpaHuffDesc[table];
@@ -203,44 +309,18 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
     const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
     int linbits = d.linbits;
     const int refillAt = 11;   // kinds 1 and 2: fewer than 11 bits; kind 3: 10 or fewer
-    MpaBitReader r = mpaState.bits;   // written back at the end of the region
+    MpaHuffReader r = mpaHuffOpen();
     int overrun = 0;
     for (int i = from; i < to; i += 2) {
-        const uint32_t* level = root;
-        uint32_t e;
-        for (;;) {
-            if (r.bits < refillAt) mpaBitsLoadInto(r);
-            int w = int(level[0] & 0xFF);
-            e = level[1 + mpaBitsPeekIn(r, w)];
-            if (e >> 24) {
-                r.bits -= int(e >> 24);
-                break;
-            }
-            r.bits -= w;
-            level += e;
-        }
+        uint32_t e = mpaHuffLeaf(r, root, refillAt);
         int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
         if (linbits && (x == 15 || y == 15)) {
-            if (x == 15) {
-                if (r.bits < linbits + 2) mpaBitsLoadInto(r);
-                x += int(mpaBitsGetIn(r, linbits));
-            }
-            if (x && mpaBitsGetIn(r, 1)) x = -x;
-            if (y == 15) {
-                if (r.bits < linbits + 2) mpaBitsLoadInto(r);
-                y += int(mpaBitsGetIn(r, linbits));
-            }
-            if (y) {
-                if (r.bits < 1) mpaBitsLoadInto(r);
-                if (mpaBitsGetIn(r, 1)) y = -y;
-            }
+            x = mpaHuffEscaped(r, x, linbits);
+            y = mpaHuffEscaped(r, y, linbits);
         } else {
-            // Both sign bits at once (at least two bits are buffered after the code).
-            int hasX = x != 0, hasY = y != 0;
-            uint32_t signs = mpaBitsGetIn(r, hasX + hasY);
-            int negX = int(signs >> hasY) & hasX, negY = int(signs) & hasY;
-            x = (x ^ -negX) + negX;
-            y = (y ^ -negY) + negY;
+            // Both sign bits in the buffer (at least two bits are held after the code).
+            x = mpaHuffSign(r, x, x != 0);
+            y = mpaHuffSign(r, y, y != 0);
         }
         q[i] = x;
         q[i + 1] = y;
@@ -250,7 +330,7 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
             break;
         }
     }
-    mpaState.bits = r;
+    mpaHuffClose(r);
     return overrun;
 }
 
@@ -259,35 +339,27 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
 {
     int quads = lines / 4;
     int last = 0;
-    MpaBitReader r = mpaState.bits;   // written back at the end
+    const int needed = tableB ? 4 : 1;   // table B's codes are 4 bits; table A's at least 1
+    const MpaDerived::Count1* table = mpaTab.count1[tableB ? 1 : 0];
+    MpaHuffReader r = mpaHuffOpen();
     for (int n = 0; n < quads; n++) {
-        if (tableB ? bitsLeft < 4 : bitsLeft <= 0) break;
-        if (r.bits < 10) mpaBitsLoadInto(r);
-        int value;
-        if (tableB) {
-            value = int(mpaBitsGetIn(r, 4)) ^ 15;
-            bitsLeft -= 4;
-        } else {
-            const uint8_t* e = mpaTab.count1A[mpaBitsPeekIn(r, 6)];
-            r.bits -= e[0];
-            bitsLeft -= e[0];
-            value = e[1];
-        }
-        // One sign bit for each non-zero value, in order (at least four bits are buffered).
-        int count = mpaTab.count1Ones[value];
-        const int8_t* quad = mpaTab.count1Quad[value][mpaBitsGetIn(r, count)];
-        bitsLeft -= count;
+        if (bitsLeft < needed) break;
+        // Code and sign bits together: at most 6 + 4.
+        if (r.bits < 10) mpaHuffRefill(r);
+        const MpaDerived::Count1& e = table[mpaHuffPeek(r, 10)];
+        mpaHuffSkip(r, e.bits);
+        bitsLeft -= e.bits;
         int32_t* out = q + 4 * n;
-        for (int k = 0; k < 4; k++) out[k] = quad[k];
+        for (int k = 0; k < 4; k++) out[k] = e.values[k];
         if (bitsLeft < 0) {
             // The quadruple ran past the part: it is not part of the spectrum.
             out[0] = out[1] = out[2] = out[3] = 0;
             break;
         }
-        if (value) last = 4 * n + ((value & 3) ? 4 : 2);
+        if (e.extent) last = 4 * n + e.extent;
         if (r.pos > r.end) break;
     }
-    mpaState.bits = r;
+    mpaHuffClose(r);
     return last;
 }
 

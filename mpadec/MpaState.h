@@ -200,10 +200,10 @@ struct MpaDerived {
     uint32_t huffLookup[MPA_HUFF_POOL];
     int huffStart[34];           // root level of each table in huffLookup
     uint8_t count1A[64][2];      // {length, value}
-    // A quadruple vwxy with its sign bits (one per non-zero value, v's first, as read) as the four
-    // values: count1Quad[vwxy][signs]; count1Ones[vwxy] sign bits follow the code.
-    int8_t count1Quad[16][16][4];
-    uint8_t count1Ones[16];
+    // Count1 quadruples by table (A, B) and the next 10 bits, which hold a code and its sign
+    // bits (one per non-zero value, v's first): the four values, the bits used and the lines
+    // to the quadruple's last non-zero value pair (4 when x or y is non-zero, 2 for v or w alone).
+    struct Count1 { int8_t values[4]; uint8_t bits; uint8_t extent; uint8_t unused[2]; } count1[2][1024];
     int ready;
 };
 extern MpaDerived mpaTab;

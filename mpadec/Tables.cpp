@@ -546,19 +546,22 @@ static void mpaInitHuffTables()
             mpaTab.count1A[first + e][1] = uint8_t(v);
         }
     }
-    for (int v = 0; v < 16; v++) {
-        int ones = 0;
-        for (int k = 0; k < 4; k++) ones += (v >> k) & 1;
-        mpaTab.count1Ones[v] = uint8_t(ones);
-        for (int signs = 0; signs < 16; signs++) {
-            int left = ones;
+    for (int table = 0; table < 2; table++)
+        for (int bits = 0; bits < 1024; bits++) {
+            int len = table ? 4 : mpaTab.count1A[bits >> 4][0];
+            int v = table ? (bits >> 6) ^ 15 : mpaTab.count1A[bits >> 4][1];
+            MpaDerived::Count1& e = mpaTab.count1[table][bits];
+            int ones = 0;
+            for (int k = 0; k < 4; k++) ones += (v >> k) & 1;
+            int left = 10 - len;   // the sign bits follow the code
             for (int k = 0; k < 4; k++) {
                 int on = (v >> (3 - k)) & 1;
                 left -= on;
-                mpaTab.count1Quad[v][signs][k] = int8_t(on - 2 * ((signs >> left) & on));
+                e.values[k] = int8_t(on - 2 * ((bits >> left) & on));
             }
+            e.bits = uint8_t(len + ones);
+            e.extent = uint8_t(!v ? 0 : (v & 3) ? 4 : 2);
         }
-    }
 }
 
 void mpaTablesInit()
