@@ -95,7 +95,15 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
 // ---- stereo -------------------------------------------------------------------------------
 static inline void mpaMidSideLines(float* l, float* r, int from, int to)
 {
-    for (int i = from; i < to; i++) {
+    int i = from;
+#if !MPA_PATH_X87
+    for (; i + 4 <= to; i += 4) {
+        MpaV4 m = mpaLoad4(l + i), d = mpaLoad4(r + i);
+        mpaStore4(l + i, m + d);
+        mpaStore4(r + i, m - d);
+    }
+#endif
+    for (; i < to; i++) {
         float m = l[i], d = r[i];
         l[i] = m + d;
         r[i] = m - d;
@@ -233,6 +241,22 @@ void mpaL3Stereo(int slot, int gr)
 // ---- alias reduction, hybrid filter, inversion ------------------------------------------------
 void mpaL3Antialias(float* x, int boundaries)
 {
+#if !MPA_PATH_X87
+    // Four butterflies at once: the lower lines run downwards from the boundary, so their
+    // vectors meet the upper ones reversed (and take the coefficients reversed).
+    const MpaV4 cs0 = mpaLoad4(mpaTab.aliasCs), cs1 = mpaLoad4(mpaTab.aliasCs + 4);
+    const MpaV4 ca0 = mpaLoad4(mpaTab.aliasCa), ca1 = mpaLoad4(mpaTab.aliasCa + 4);
+    const MpaV4 csR0 = mpaReverse4(cs0), csR1 = mpaReverse4(cs1);
+    const MpaV4 caR0 = mpaReverse4(ca0), caR1 = mpaReverse4(ca1);
+    for (int b = 1; b <= boundaries; b++) {
+        float* p = x + 18 * b;
+        MpaV4 l0 = mpaLoad4(p - 4), l1 = mpaLoad4(p - 8), h0 = mpaLoad4(p), h1 = mpaLoad4(p + 4);
+        mpaStore4(p - 4, l0 * csR0 - mpaReverse4(h0) * caR0);
+        mpaStore4(p - 8, l1 * csR1 - mpaReverse4(h1) * caR1);
+        mpaStore4(p, h0 * cs0 + mpaReverse4(l0) * ca0);
+        mpaStore4(p + 4, h1 * cs1 + mpaReverse4(l1) * ca1);
+    }
+#else
     for (int b = 1; b <= boundaries; b++) {
         float* lo = x + 18 * b - 1;
         float* hi = x + 18 * b;
@@ -242,6 +266,7 @@ void mpaL3Antialias(float* x, int boundaries)
             hi[i] = h * mpaTab.aliasCs[i] + l * mpaTab.aliasCa[i];
         }
     }
+#endif
 }
 
 // The IMDCTs run on a DCT-IV of half their length, computed through a complex DFT of a quarter of
