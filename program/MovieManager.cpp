@@ -60,6 +60,24 @@ bool IsConnected(IBaseFilter* filter)
     return connected;
 }
 
+// The graph runs on the system clock, not on the one the sound renderer offers. Under Wine a
+// sound renderer that is the clock of a graph that also draws a picture is never freed: each
+// such movie left its sound device behind, with a thread and four descriptors. Without a
+// system clock the graph keeps the one it chose.
+void UseSystemClock(IGraphBuilder* graph)
+{
+    IReferenceClock* clock = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                                reinterpret_cast<void**>(&clock))))
+        return;
+    IMediaFilter* timing = nullptr;
+    if (SUCCEEDED(Query(graph, IID_IMediaFilter, &timing))) {
+        timing->SetSyncSource(clock);
+        timing->Release();
+    }
+    clock->Release();
+}
+
 void DropIfUnconnected(IGraphBuilder* graph, IBaseFilter*& renderer)
 {
     if (!renderer)
@@ -140,6 +158,8 @@ HRESULT CMovieManager::Open(HWND window, const char* path, HWND videoParent)
             hr = m_pGraph->RenderFile(widePath, nullptr);
         if (m_pGraph)
             DropIfUnconnected(m_pGraph, renderer);
+        if (SUCCEEDED(hr))
+            UseSystemClock(m_pGraph);
         if (SUCCEEDED(hr))
             hr = m_pEvent->SetNotifyWindow(reinterpret_cast<OAHWND>(window), WM_MOVIE_EVENT, 0);
         if (SUCCEEDED(hr))

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <objbase.h>
+#include <tlhelp32.h>
 #include <string>
 
 namespace {
@@ -130,6 +131,45 @@ TEST_F(MovieWindow, PlaysToTheEndAndClosesItself)
     EXPECT_FALSE(movie.IsOpen());
     EXPECT_EQ(movie.GetState(), MOVIE_STOPPED);
     EXPECT_EQ(movie.CheckEvent(), MOVIE_EVENT_NONE);
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snap);
+    return count;
+}
+
+// A movie with picture and sound, played to its end again and again, leaves no thread behind
+// (the sound device of each one did, under Wine, while its renderer was the graph's clock).
+TEST_F(MovieWindow, PlayingAgainLeavesNoThreadBehind)
+{
+    ASSERT_TRUE(FileThere(kMovie));
+    auto playOnce = [&] {
+        CMovieManager movie;
+        ASSERT_EQ(movie.Open(m_hWnd, kMovie), S_OK);
+        ASSERT_EQ(movie.Run(), S_OK);
+        ASSERT_EQ(WaitForEnd(movie, 15000), MOVIE_EVENT_COMPLETE);
+    };
+    // The first play starts the threads that the media libraries keep for the process's life.
+    playOnce();
+    int before = ThreadsOfThisProcess();
+    ASSERT_GT(before, 0);
+    const int kPlays = 3;
+    for (int i = 0; i < kPlays; ++i)
+        playOnce();
+    // A closed graph's threads end soon after, not at once.
+    int after = ThreadsOfThisProcess();
+    for (DWORD start = GetTickCount(); after > before && GetTickCount() - start < 3000; Sleep(50))
+        after = ThreadsOfThisProcess();
+    EXPECT_LE(after, before) << "threads after " << kPlays << " more plays";
 }
 
 // Writes `size` bytes: the start of `from`, or text when there is no source.
