@@ -13,9 +13,7 @@
 #   scripts/bench-demo.sh soak [MINUTES]     the demo looping in auto mode (default 10 minutes):
 #       the game process's memory (VmRSS), open descriptors and threads every 10 s, error-log
 #       lines. Bound: after the first two minutes the memory grows by at most 16 MB, and the
-#       descriptors and threads not at all. (Under Wine 8 every movie played with sound leaves a
-#       thread of Wine's own DirectShow audio path behind, with its descriptors, whatever the
-#       game releases: threads that grow by one per story played are that.)
+#       descriptors and threads not at all
 #   scripts/bench-demo.sh startup [ROUNDS]   start-up (default 5 rounds): from the process start to
 #       the window shown, and to the title's first picture presented, against the same for the
 #       bare Win32 window program bench_bare_window.exe; medians and their ratio
