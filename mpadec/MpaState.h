@@ -175,11 +175,12 @@ extern const int8_t mpaJointBound[4][4];
 
 // derived once by the standards' formulas
 struct MpaDerived {
-    // Window taps by [k][output]: synthUp on the ring's ascending positions, synthDown (stored
-    // in reverse output order) on its descending positions.
-    float synthUp[8][32];
-    float synthDown[8][32];
-    float dct[5][16];            // butterfly factors 1 / (2 cos((2i+1) pi / 2N)), N = 32..2
+    // Window taps in the order the window reads them: each ring value at position 16 + i + 64k
+    // (i = 8g + l) feeds output i through synthTaps[g][k][l] and output 32 - i through
+    // synthTaps[g][k][8 + l]; position 48 + 64k feeds output 0 through synthTapEnd[k].
+    alignas(16) float synthTaps[4][8][16];
+    float synthTapEnd[8];
+    alignas(16) float dct[5][16];   // butterfly factors 1 / (2 cos((2i+1) pi / 2N)), N = 32..2
     float l12Scale[64];
     float l2ClassFactor[18];
     int8_t group3[32][3], group5[128][3], group9[1024][3];
@@ -283,7 +284,8 @@ void mpaSynthReset();
 // 32 outputs to `out` and, when not null, the same to `out2` (the ring's second copy).
 void mpaDct32(const float* in, float* out, float* out2);
 void mpaDct32Dual(const float* block, int channel, float* out, float* out2);   // channel of an interleaved block
-void mpaWindow(const float* ring, int16_t* pcm, int pcmStride);
+void mpaWindow(const float* ring, int16_t* pcm);                        // 32 samples in a row
+void mpaWindowDual(const float* ring, int16_t* pairs, int channel);     // one channel of 32 pairs
 void mpaSynthMono(const float* input, int16_t* pcm, int blocks);
 void mpaSynthDual(const float* input, int16_t* pcm, int blocks);
 void mpaL3SynthMono(const float* input, int16_t* pcm);

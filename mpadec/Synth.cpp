@@ -3,6 +3,11 @@
 #include "mpadec/MpaState.h"
 
 #include <string.h>
+#if !MPA_PATH_X87 && defined(__SSE2__)
+#include <emmintrin.h>
+#elif !MPA_PATH_X87 && defined(__SSE__) && defined(__MMX__)
+#include <xmmintrin.h>
+#endif
 
 MPA_PATH_BEGIN
 
@@ -14,64 +19,71 @@ void mpaSynthReset()
 
 #include "mpadec/MpaShuffle.h"
 
+// The window's taps are 16-byte aligned, so SSE multiplies take them from memory directly.
+typedef float MpaV4Aligned __attribute__((vector_size(16)));
+#define mpaLoadAligned4(p) (*reinterpret_cast<const MpaV4Aligned*>(p))
+
 #if !MPA_PATH_X87
-// Recombination y[2k] = A[k], y[2k + 1] = B[k] + B[k + 1] (B beyond its block is 0), for
-// blocks of 2 x 4n values.
-static inline void mpaDctJoin(const float* a, const float* b, float* y, int n)
+// One splitting stage on a block of 4n values held in n vectors: the sums x[i] + x[4n - 1 - i]
+// become its first half and the differences, weighted by k, its second.
+static inline void mpaDctSplitRegs(const MpaV4* x, MpaV4* y, int n, const float* k)
+{
+#pragma GCC unroll 8
+    for (int j = 0; j < n / 2; j++) {
+        MpaV4 lo = x[j], hi = mpaReverse4(x[n - 1 - j]);
+        y[j] = lo + hi;
+        y[n / 2 + j] = (lo - hi) * mpaLoadAligned4(k + 4 * j);
+    }
+}
+
+// Recombination of a block of 8n values from halves a and b of n vectors each:
+// y[2k] = a[k], y[2k + 1] = b[k] + b[k + 1] (b beyond its block is 0).
+static inline void mpaDctJoinRegs(const MpaV4* a, const MpaV4* b, MpaV4* y, int n)
 {
     const MpaV4 zero = {0, 0, 0, 0};
+#pragma GCC unroll 8
     for (int v = 0; v < n; v++) {
-        MpaV4 bv = mpaLoad4(b + 4 * v);
-        MpaV4 next = v + 1 < n ? mpaLoad4(b + 4 * v + 4) : zero;
-        MpaV4 sum = bv + __builtin_shuffle(bv, next, mpaShiftLanes);
-        MpaV4 av = mpaLoad4(a + 4 * v);
-        mpaStore4(y + 8 * v, __builtin_shuffle(av, sum, mpaLowPairs));
-        mpaStore4(y + 8 * v + 4, __builtin_shuffle(av, sum, mpaHighPairs));
+        MpaV4 sum = b[v] + __builtin_shuffle(b[v], v + 1 < n ? b[v + 1] : zero, mpaShiftLanes);
+        y[2 * v] = __builtin_shuffle(a[v], sum, mpaLowPairs);
+        y[2 * v + 1] = __builtin_shuffle(a[v], sum, mpaHighPairs);
     }
 }
 
 // Fast DCT-II by even/odd splitting, y[k] = sum x[i] cos((2i + 1) k pi / 64): three splitting
-// stages (sums and weighted differences: a block becomes its even and odd halves), eight 4-point
-// transforms side by side, then three recombination stages; all four values at a time.
+// stages (a block becomes its sums and weighted differences), eight 4-point transforms side by
+// side, then three recombination stages; four values at a time, in registers, the result
+// stored to both copies of the ring.
 static void mpaDct32Core(const MpaV4* x, float* out, float* out2)
 {
-    float s1[32], s2[32], s3[32], t4[32], t8[32];
-    for (int j = 0; j < 4; j++) {
-        MpaV4 lo = x[j], hi = mpaReverse4(x[7 - j]);
-        mpaStore4(s1 + 4 * j, lo + hi);
-        mpaStore4(s1 + 16 + 4 * j, (lo - hi) * mpaLoad4(mpaTab.dct[0] + 4 * j));
-    }
-    for (int base = 0; base < 32; base += 16)
-        for (int j = 0; j < 2; j++) {
-            MpaV4 lo = mpaLoad4(s1 + base + 4 * j), hi = mpaReverse4(mpaLoad4(s1 + base + 12 - 4 * j));
-            mpaStore4(s2 + base + 4 * j, lo + hi);
-            mpaStore4(s2 + base + 8 + 4 * j, (lo - hi) * mpaLoad4(mpaTab.dct[1] + 4 * j));
-        }
-    for (int base = 0; base < 32; base += 8) {
-        MpaV4 lo = mpaLoad4(s2 + base), hi = mpaReverse4(mpaLoad4(s2 + base + 4));
-        mpaStore4(s3 + base, lo + hi);
-        mpaStore4(s3 + base + 4, (lo - hi) * mpaLoad4(mpaTab.dct[2]));
-    }
+    MpaV4 s1[8], s2[8], s3[8], t4[8], t8[8], t16[8], y[8];
+    mpaDctSplitRegs(x, s1, 8, mpaTab.dct[0]);
+    mpaDctSplitRegs(s1, s2, 4, mpaTab.dct[1]);
+    mpaDctSplitRegs(s1 + 4, s2 + 4, 4, mpaTab.dct[1]);
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; b += 2) mpaDctSplitRegs(s2 + b, s3 + b, 2, mpaTab.dct[2]);
     const float k30 = mpaTab.dct[3][0], k31 = mpaTab.dct[3][1], k4 = mpaTab.dct[4][0];
-    for (int g = 0; g < 32; g += 16) {
+#pragma GCC unroll 8
+    for (int g = 0; g < 8; g += 4) {
         // Four 4-point transforms at once: lane b holds block b's values.
-        MpaV4 c0 = mpaLoad4(s3 + g), c1 = mpaLoad4(s3 + g + 4), c2 = mpaLoad4(s3 + g + 8), c3 = mpaLoad4(s3 + g + 12);
+        MpaV4 c0 = s3[g], c1 = s3[g + 1], c2 = s3[g + 2], c3 = s3[g + 3];
         mpaTranspose4(c0, c1, c2, c3);
         MpaV4 a0 = c0 + c3, a1 = c1 + c2, b0 = (c0 - c3) * k30, b1 = (c1 - c2) * k31;
         MpaV4 y0 = a0 + a1, y2 = (a0 - a1) * k4, y3 = (b0 - b1) * k4;
         MpaV4 y1 = b0 + b1 + y3;
         mpaTranspose4(y0, y1, y2, y3);
-        mpaStore4(t4 + g, y0);
-        mpaStore4(t4 + g + 4, y1);
-        mpaStore4(t4 + g + 8, y2);
-        mpaStore4(t4 + g + 12, y3);
+        t4[g] = y0, t4[g + 1] = y1, t4[g + 2] = y2, t4[g + 3] = y3;
     }
-    for (int base = 0; base < 32; base += 8) mpaDctJoin(t4 + base, t4 + base + 4, t8 + base, 1);
-    float t16[32];
-    for (int base = 0; base < 32; base += 16) mpaDctJoin(t8 + base, t8 + base + 8, t16 + base, 2);
-    mpaDctJoin(t16, t16 + 16, out, 4);
-    if (out2)
-        for (int i = 0; i < 32; i += 4) mpaStore4(out2 + i, mpaLoad4(out + i));
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; b += 2) mpaDctJoinRegs(t4 + b, t4 + b + 1, t8 + b, 1);
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; b += 4) mpaDctJoinRegs(t8 + b, t8 + b + 2, t16 + b, 2);
+    mpaDctJoinRegs(t16, t16 + 4, y, 4);
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; v++) mpaStore4(out + 4 * v, y[v]);
+    if (out2) {
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; v++) mpaStore4(out2 + 4 * v, y[v]);
+    }
 }
 #endif
 
@@ -145,45 +157,67 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
 }
 #endif
 
-// Sixteen window sums: out[i] = sum over k of taps[32k + i] * ring[64k + i]. Four independent
-// sums keep the adder busy, and with the loads they fit the eight vector registers of the 32-bit
-// build without spilling.
-static inline void mpaWindowSums(const float* ring, const float* taps, float* out)
+// The 32 window sums of one channel. Each ring value at 16 + i + 64k feeds output i (its
+// ascending tap) and output 32 - i (its descending tap), so it is loaded once for both; the
+// descending sums are kept by position and added in reverse at the end.
+static inline void mpaWindowSums(const float* ring, float* out)
 {
+    float desc[36];   // desc[i]: descending sum of output 32 - i; desc[32] of output 0
 #if MPA_PATH_X87
-    // Four outputs at a time, so that four sums are in flight instead of one chain of additions.
-    for (int i = 0; i < 16; i += 4) {
-        float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-        for (int k = 0; k < 8; k++) {
-            const float* w = taps + 32 * k + i;
-            const float* r = ring + 64 * k + i;
-            a0 += w[0] * r[0];
-            a1 += w[1] * r[1];
-            a2 += w[2] * r[2];
-            a3 += w[3] * r[3];
+    // Two positions at a time: four sums in flight within the unit's eight registers.
+    for (int i = 0; i < 32; i += 2) {
+        const float* r = ring + 16 + i;
+        const float* t = mpaTab.synthTaps[i >> 3][0] + (i & 7);
+        float a0 = 0.0f, a1 = 0.0f, d0 = 0.0f, d1 = 0.0f;
+        for (int k = 0; k < 8; k++, r += 64, t += 16) {
+            float r0 = r[0], r1 = r[1];
+            a0 += r0 * t[0];
+            a1 += r1 * t[1];
+            d0 += r0 * t[8];
+            d1 += r1 * t[9];
         }
-        out[i] = a0, out[i + 1] = a1, out[i + 2] = a2, out[i + 3] = a3;
+        out[i] = a0, out[i + 1] = a1, desc[i] = d0, desc[i + 1] = d1;
     }
 #else
-    MpaV4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
-    for (int k = 0; k < 8; k++) {
-        const float* a = ring + 64 * k;
-        const float* w = taps + 32 * k;
-        s0 += mpaLoad4(w) * mpaLoad4(a);
-        s1 += mpaLoad4(w + 4) * mpaLoad4(a + 4);
-        s2 += mpaLoad4(w + 8) * mpaLoad4(a + 8);
-        s3 += mpaLoad4(w + 12) * mpaLoad4(a + 12);
+    // Two vectors of positions at a time: four sums, two ring values and a product fit the
+    // eight vector registers of the 32-bit build.
+    const MpaV4 zero = {0, 0, 0, 0};
+    for (int g = 0; g < 4; g++) {
+        const float* r = ring + 16 + 8 * g;
+        const float* t = mpaTab.synthTaps[g][0];
+        MpaV4 a0 = zero, a1 = zero, d0 = zero, d1 = zero;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k++, r += 64, t += 16) {
+            MpaV4 r0 = mpaLoad4(r), r1 = mpaLoad4(r + 4);
+            a0 += r0 * mpaLoadAligned4(t);
+            a1 += r1 * mpaLoadAligned4(t + 4);
+            d0 += r0 * mpaLoadAligned4(t + 8);
+            d1 += r1 * mpaLoadAligned4(t + 12);
+        }
+        mpaStore4(out + 8 * g, a0);
+        mpaStore4(out + 8 * g + 4, a1);
+        mpaStore4(desc + 8 * g, d0);
+        mpaStore4(desc + 8 * g + 4, d1);
     }
-    mpaStore4(out, s0);
-    mpaStore4(out + 4, s1);
-    mpaStore4(out + 8, s2);
-    mpaStore4(out + 12, s3);
+#endif
+    float end = 0.0f;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k++) end += ring[48 + 64 * k] * mpaTab.synthTapEnd[k];
+    desc[32] = end;
+#if MPA_PATH_X87
+    for (int j = 0; j < 32; j++) out[j] += desc[32 - j];
+#else
+    for (int j = 0; j < 32; j += 4) mpaStore4(out + j, mpaLoad4(out + j) + mpaReverse4(mpaLoad4(desc + 29 - j)));
 #endif
 }
 
+// ---- the output step: clip to 16 bits and truncate toward zero ----------------------------
+// The vector forms clip only the top before converting: a value below the range converts to
+// itself or to the conversion's out-of-range result (the most negative integer), and the
+// saturating pack turns either into -32768.
 #if MPA_PATH_X87
-// Clip and truncate toward zero without the compiler's switch of the x87 rounding mode around
-// every conversion: round to nearest in the unit's own mode, then step back toward zero.
+// Without the compiler's switch of the x87 rounding mode around every conversion: round to
+// nearest in the unit's own mode, then step back toward zero.
 static inline int16_t mpaPcmX87(float v)
 {
     if (v >= 32767.0f) return 32767;
@@ -193,69 +227,183 @@ static inline int16_t mpaPcmX87(float v)
     if (v >= 0.0f ? float(n) > v : float(n) < v) n += v >= 0.0f ? -1 : 1;
     return int16_t(n);
 }
-#endif
 
-// `ring` points at the current offset of a doubled ring.  Output j takes the ring values at
-// 16 + j + 64k (ascending) and 48 - j + 64k (descending); the descending taps are summed in
-// reverse order so that every loop runs forward over contiguous values.
-void mpaWindow(const float* ring, int16_t* pcm, int pcmStride)
+static inline void mpaPcmMono(const float* v, int16_t* pcm)
 {
-    float up[32], down[32];
-    for (int half = 0; half < 32; half += 16) {
-        mpaWindowSums(ring + 16 + half, mpaTab.synthUp[0] + half, up + half);
-        mpaWindowSums(ring + 17 + half, mpaTab.synthDown[0] + half, down + half);
-    }
-#if MPA_PATH_X87
-    for (int i = 0; i < 32; i++) pcm[i * pcmStride] = mpaPcmX87(up[i] + down[31 - i]);
-#else
-    // Sum, clip and truncate four outputs at a time.
-    const MpaV4 top = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
-    const MpaV4 bottom = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
-    for (int m = 0; m < 8; m++) {
-        MpaV4 v = mpaLoad4(up + 4 * m) + mpaReverse4(mpaLoad4(down + 28 - 4 * m));
-        v = v > top ? top : v;
-        v = v < bottom ? bottom : v;
-        MpaV4i q = __builtin_convertvector(v, MpaV4i);
-        for (int i = 0; i < 4; i++) pcm[(4 * m + i) * pcmStride] = int16_t(q[i]);
-    }
-#endif
+    for (int i = 0; i < 32; i++) pcm[i] = mpaPcmX87(v[i]);
 }
 
-// One block of one channel (`stride` 2: channel `ch` of an interleaved block): DCT into the
-// ring at its offset, window, step the offset.
-static inline void mpaSynthBlock(const float* in, int stride, int ch, int16_t* pcm, int pcmStride)
+static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
+{
+    for (int i = 0; i < 32; i++) pcm[2 * i] = mpaPcmX87(l[i]), pcm[2 * i + 1] = mpaPcmX87(r[i]);
+}
+
+static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
+{
+    for (int i = 0; i < 32; i++) pairs[2 * i + channel] = mpaPcmX87(v[i]);
+}
+#elif defined(__SSE2__)
+static inline __m128i mpaPcm8(const float* v)
+{
+    const __m128 top = _mm_set1_ps(32767.0f);
+    __m128i lo = _mm_cvttps_epi32(_mm_min_ps(_mm_loadu_ps(v), top));
+    __m128i hi = _mm_cvttps_epi32(_mm_min_ps(_mm_loadu_ps(v + 4), top));
+    return _mm_packs_epi32(lo, hi);
+}
+
+static inline void mpaPcmMono(const float* v, int16_t* pcm)
+{
+    for (int i = 0; i < 32; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), mpaPcm8(v + i));
+}
+
+static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
+{
+    for (int i = 0; i < 32; i += 8) {
+        __m128i a = mpaPcm8(l + i), b = mpaPcm8(r + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + 2 * i), _mm_unpacklo_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + 2 * i + 8), _mm_unpackhi_epi16(a, b));
+    }
+}
+
+// One channel into interleaved pairs, the other channel's samples kept.
+static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
+{
+    const __m128i keep = _mm_set1_epi32(channel ? 0x0000FFFF : int(0xFFFF0000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 32; i += 8) {
+        __m128i x = mpaPcm8(v + i);
+        __m128i lo = _mm_unpacklo_epi16(x, zero), hi = _mm_unpackhi_epi16(x, zero);
+        if (channel) lo = _mm_slli_epi32(lo, 16), hi = _mm_slli_epi32(hi, 16);
+        __m128i* p = reinterpret_cast<__m128i*>(pairs + 2 * i);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep), lo));
+        _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p + 1), keep), hi));
+    }
+}
+#elif defined(__SSE__) && defined(__MMX__)
+// SSE alone converts and packs through the MMX registers; the unit is left empty for the x87
+// code of the caller.
+static inline __m64 mpaPcm4(const float* v)
+{
+    __m128 x = _mm_min_ps(_mm_loadu_ps(v), _mm_set1_ps(32767.0f));
+    return _mm_packs_pi32(_mm_cvttps_pi32(x), _mm_cvttps_pi32(_mm_movehl_ps(x, x)));
+}
+
+static inline void mpaPut4(int16_t* p, __m64 v) { memcpy(p, &v, sizeof v); }
+
+static inline __m64 mpaGet4(const int16_t* p)
+{
+    __m64 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+static inline void mpaPcmMono(const float* v, int16_t* pcm)
+{
+    for (int i = 0; i < 32; i += 4) mpaPut4(pcm + i, mpaPcm4(v + i));
+    _mm_empty();
+}
+
+static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
+{
+    for (int i = 0; i < 32; i += 4) {
+        __m64 a = mpaPcm4(l + i), b = mpaPcm4(r + i);
+        mpaPut4(pcm + 2 * i, _mm_unpacklo_pi16(a, b));
+        mpaPut4(pcm + 2 * i + 4, _mm_unpackhi_pi16(a, b));
+    }
+    _mm_empty();
+}
+
+static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
+{
+    const __m64 keep = _mm_set1_pi32(channel ? 0x0000FFFF : int(0xFFFF0000u));
+    const __m64 zero = _mm_setzero_si64();
+    for (int i = 0; i < 32; i += 4) {
+        __m64 x = mpaPcm4(v + i);
+        __m64 lo = _mm_unpacklo_pi16(x, zero), hi = _mm_unpackhi_pi16(x, zero);
+        if (channel) lo = _mm_slli_pi32(lo, 16), hi = _mm_slli_pi32(hi, 16);
+        int16_t* p = pairs + 2 * i;
+        mpaPut4(p, _mm_or_si64(_mm_and_si64(mpaGet4(p), keep), lo));
+        mpaPut4(p + 4, _mm_or_si64(_mm_and_si64(mpaGet4(p + 4), keep), hi));
+    }
+    _mm_empty();
+}
+#else
+static inline void mpaPcmStrided(const float* v, int16_t* pcm, int stride)
+{
+    const MpaV4 top = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    const MpaV4 bottom = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    for (int m = 0; m < 32; m += 4) {
+        MpaV4 x = mpaLoad4(v + m);
+        x = x > top ? top : x;
+        x = x < bottom ? bottom : x;
+        MpaV4i q = __builtin_convertvector(x, MpaV4i);
+        for (int i = 0; i < 4; i++) pcm[(m + i) * stride] = int16_t(q[i]);
+    }
+}
+
+static inline void mpaPcmMono(const float* v, int16_t* pcm) { mpaPcmStrided(v, pcm, 1); }
+
+static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
+{
+    mpaPcmStrided(l, pcm, 2);
+    mpaPcmStrided(r, pcm + 1, 2);
+}
+
+static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel) { mpaPcmStrided(v, pairs + channel, 2); }
+#endif
+
+// `ring` points at the current offset of a doubled ring.
+void mpaWindow(const float* ring, int16_t* pcm)
+{
+    float out[32];
+    mpaWindowSums(ring, out);
+    mpaPcmMono(out, pcm);
+}
+
+void mpaWindowDual(const float* ring, int16_t* pairs, int channel)
+{
+    float out[32];
+    mpaWindowSums(ring, out);
+    mpaPcmChannel(out, pairs, channel);
+}
+
+// DCT of one block of one channel (`interleaved`: channel `ch` of a two-channel block) into the
+// ring at its offset; steps the offset and returns the ring at the block's values.
+static inline const float* mpaSynthDct(const float* in, int interleaved, int ch)
 {
     MpaDecoder& s = mpaState;
     int o = s.offset[ch];
-    float* ring = s.ring[ch];
-    if (stride == 1) mpaDct32(in, ring + o, ring + MPA_RING + o);
-    else mpaDct32Dual(in, ch, ring + o, ring + MPA_RING + o);
-    mpaWindow(ring + o, pcm, pcmStride);
+    float* ring = s.ring[ch] + o;
+    if (interleaved) mpaDct32Dual(in, ch, ring, ring + MPA_RING);
+    else mpaDct32(in, ring, ring + MPA_RING);
     s.offset[ch] = (o - 32) & (MPA_RING - 1);
+    return ring;
 }
 
 void mpaSynthMono(const float* input, int16_t* pcm, int blocks)
 {
-    for (int b = 0; b < blocks; b++) mpaSynthBlock(input + 64 * b, 1, 0, pcm + 32 * b, 1);
+    for (int b = 0; b < blocks; b++) mpaWindow(mpaSynthDct(input + 64 * b, 0, 0), pcm + 32 * b);
 }
 
 void mpaSynthDual(const float* input, int16_t* pcm, int blocks)
 {
     // Both rings move together, so each keeps its own (equal) offset.
     for (int b = 0; b < blocks; b++) {
-        mpaSynthBlock(input + 64 * b, 2, 0, pcm + 64 * b, 2);
-        mpaSynthBlock(input + 64 * b, 2, 1, pcm + 64 * b + 1, 2);
+        float left[32], right[32];
+        mpaWindowSums(mpaSynthDct(input + 64 * b, 1, 0), left);
+        mpaWindowSums(mpaSynthDct(input + 64 * b, 1, 1), right);
+        mpaPcmPairs(left, right, pcm + 64 * b);
     }
 }
 
 void mpaL3SynthMono(const float* input, int16_t* pcm)
 {
-    for (int b = 0; b < 18; b++) mpaSynthBlock(input + 32 * b, 1, 0, pcm + 32 * b, 1);
+    for (int b = 0; b < 18; b++) mpaWindow(mpaSynthDct(input + 32 * b, 0, 0), pcm + 32 * b);
 }
 
 void mpaL3SynthDual(const float* input, int16_t* pcm, int channel)
 {
-    for (int b = 0; b < 18; b++) mpaSynthBlock(input + 32 * b, 1, channel, pcm + 64 * b + channel, 2);
+    for (int b = 0; b < 18; b++) mpaWindowDual(mpaSynthDct(input + 32 * b, 0, channel), pcm + 64 * b, channel);
 }
 
 MPA_PATH_END

@@ -381,6 +381,8 @@ static const double kPi = 3.14159265358979323846;
 
 static void mpaInitSynthTables()
 {
+    // Output j = sum over k of up[k][j] x ring[16 + j + 64k] + down[k][j] x ring[48 - j + 64k].
+    float up[8][32], down[8][32];
     for (int k = 0; k < 8; k++) {
         for (int j = 0; j < 32; j++) {
             double a, b;
@@ -394,10 +396,18 @@ static void mpaInitSynthTables()
                 a = -mpaSynthWindowD[j + 32 + 64 * k];
                 b = -mpaSynthWindowD[j + 64 * k];
             }
-            mpaTab.synthUp[k][j] = float(a / 65536.0);
-            mpaTab.synthDown[k][31 - j] = float(b / 65536.0);
+            up[k][j] = float(a / 65536.0);
+            down[k][j] = float(b / 65536.0);
         }
     }
+    for (int g = 0; g < 4; g++)
+        for (int k = 0; k < 8; k++)
+            for (int l = 0; l < 8; l++) {
+                int i = 8 * g + l;
+                mpaTab.synthTaps[g][k][l] = up[k][i];
+                mpaTab.synthTaps[g][k][8 + l] = i ? down[k][32 - i] : 0.0f;   // no output 32
+            }
+    for (int k = 0; k < 8; k++) mpaTab.synthTapEnd[k] = down[k][0];
     for (int level = 0, n = 32; level < 5; level++, n /= 2)
         for (int i = 0; i < n / 2; i++)
             mpaTab.dct[level][i] = float(1.0 / (2.0 * cos((2 * i + 1) * kPi / (2.0 * n))));

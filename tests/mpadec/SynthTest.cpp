@@ -60,34 +60,53 @@ TEST(MpaSynth, WindowTableComesFromTheStandardsD)
     EXPECT_NEAR(mpaSynthWindowD[256] / 65536.0, 1.144989014, 1e-9);
 }
 
+// Every arithmetic path this build and processor have (the game's build: x87 and SSE).
+std::vector<const MpaPaths*> AllPaths()
+{
+    std::vector<const MpaPaths*> paths = {&mpaPathsBuild};
+    if (mpaHasPath(MPA_PATH_SSE)) paths.push_back(mpaPathsOf(MPA_PATH_SSE));
+    return paths;
+}
+
+// One and two channels, within the 16-bit range and far beyond it (clipped), on every path:
+// each channel of the output against the standard's synthesis of its own subband samples.
 TEST(MpaSynth, FilterBankEqualsTheStandardsSynthesis)
 {
     mpaTablesInit();
-    mpaSynthReset();
-    DirectSynth ref;
-    Lcg rng{1};
-    std::vector<float> input(64 * 40, 0.0f);
-    for (int b = 0; b < 40; b++)
-        for (int k = 0; k < 32; k++) input[size_t(64 * b + k)] = float(rng.Next() * 3000.0 / (1 + k / 4));
-    std::vector<int16_t> pcm(32 * 40);
-    mpaSynthMono(input.data(), pcm.data(), 40);
-    int off = 0;
-    double sumAbs = 0;
-    for (int b = 0; b < 40; b++) {
-        double s[32], out[32];
-        for (int k = 0; k < 32; k++) s[k] = input[size_t(64 * b + k)];
-        ref.Block(s, out);
-        for (int j = 0; j < 32; j++) {
-            double want = out[j];
-            int got = pcm[size_t(32 * b + j)];
-            // Truncation of nearly equal values may land one step apart.
-            if (abs(got - Truncate(want)) > 1) off++;
-            sumAbs += fabs(got - want);
+    const struct { int channels; double level; } cases[] = {{1, 3000}, {2, 3000}, {1, 60000}, {2, 60000}};
+    const int kBlocks = 40;
+    for (const MpaPaths* p : AllPaths())
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << p->name << ", " << c.channels << " channel(s), level " << c.level);
+            mpaSynthReset();
+            DirectSynth ref[2];
+            Lcg rng{1};
+            std::vector<float> input(64 * kBlocks, 0.0f);
+            for (int b = 0; b < kBlocks; b++)
+                for (int k = 0; k < 32; k++)
+                    for (int ch = 0; ch < c.channels; ch++)
+                        input[size_t(64 * b + c.channels * k + ch)] = float(rng.Next() * c.level / (1 + k / 4));
+            std::vector<int16_t> pcm(size_t(32 * c.channels * kBlocks));
+            if (c.channels == 1) p->synthMono(input.data(), pcm.data(), kBlocks);
+            else p->synthDual(input.data(), pcm.data(), kBlocks);
+            int off = 0;
+            double sumAbs = 0;
+            for (int ch = 0; ch < c.channels; ch++)
+                for (int b = 0; b < kBlocks; b++) {
+                    double s[32], out[32];
+                    for (int k = 0; k < 32; k++) s[k] = input[size_t(64 * b + c.channels * k + ch)];
+                    ref[ch].Block(s, out);
+                    for (int j = 0; j < 32; j++) {
+                        int got = pcm[size_t(c.channels * (32 * b + j) + ch)];
+                        // Truncation of nearly equal values may land one step apart.
+                        if (abs(got - Truncate(out[j])) > 1) off++;
+                        sumAbs += fabs(got - std::max(-32768.0, std::min(32767.0, out[j])));
+                    }
+                }
+            EXPECT_EQ(off, 0);
+            EXPECT_LT(sumAbs / (kBlocks * 32 * c.channels), 0.75);   // truncation alone: about 0.5
+            EXPECT_EQ(mpaState.offset[0], (512 - 32 * kBlocks % 512) % 512);
         }
-    }
-    EXPECT_EQ(off, 0);
-    EXPECT_LT(sumAbs / (40 * 32), 0.75);   // truncation alone: about 0.5
-    EXPECT_EQ(mpaState.offset[0], (512 - 32 * 40 % 512) % 512);
 }
 
 TEST(MpaSynth, DualChannelsAreIndependentAndZeroGivesZero)
@@ -108,6 +127,38 @@ TEST(MpaSynth, DualChannelsAreIndependentAndZeroGivesZero)
     EXPECT_EQ(mpaState.offset[1], 0);
 }
 
+// Layer III synthesises one channel at a time into the interleaved output: each channel fills
+// its own half of every pair, keeps the other's, and writes nothing beyond the granule.
+TEST(MpaSynth, LayerThreeChannelsFillTheirHalfOfEachPair)
+{
+    mpaTablesInit();
+    Lcg rng{3};
+    std::vector<float> in[2];
+    std::vector<int16_t> alone[2];
+    for (int ch = 0; ch < 2; ch++) {
+        for (int i = 0; i < 18 * 32; i++) in[ch].push_back(float(rng.Next() * 20000.0 / (1 + i % 32)));
+        alone[ch].resize(18 * 32);
+        mpaSynthReset();
+        mpaL3SynthMono(in[ch].data(), alone[ch].data());
+    }
+    const int16_t kMark = 0x1234;
+    std::vector<int16_t> pcm(18 * 64 + 8, kMark);
+    mpaSynthReset();
+    mpaL3SynthDual(in[0].data(), pcm.data(), 0);
+    for (int i = 0; i < 18 * 32; i++) {
+        ASSERT_EQ(pcm[size_t(2 * i)], alone[0][size_t(i)]) << i;
+        ASSERT_EQ(pcm[size_t(2 * i + 1)], kMark) << i;
+    }
+    mpaL3SynthDual(in[1].data(), pcm.data(), 1);
+    for (int i = 0; i < 18 * 32; i++) {
+        ASSERT_EQ(pcm[size_t(2 * i)], alone[0][size_t(i)]) << i;
+        ASSERT_EQ(pcm[size_t(2 * i + 1)], alone[1][size_t(i)]) << i;
+    }
+    for (size_t i = 18 * 64; i < pcm.size(); i++) EXPECT_EQ(pcm[i], kMark) << i;
+    EXPECT_EQ(mpaState.offset[0], 512 - 18 * 32 % 512);
+    EXPECT_EQ(mpaState.offset[1], 512 - 18 * 32 % 512);
+}
+
 TEST(MpaSynth, PositiveConstantInSubband0SettlesPositive)
 {
     mpaTablesInit();
@@ -122,21 +173,22 @@ TEST(MpaSynth, PositiveConstantInSubband0SettlesPositive)
 TEST(MpaSynth, OutputStepTruncatesAndClips)
 {
     mpaTablesInit();
-    mpaSynthReset();
-    // A huge subband-0 value clips; the settled output of a tiny negative one truncates to 0.
-    std::vector<float> input(64 * 24, 0.0f);
-    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = 1e7f;
-    std::vector<int16_t> pcm(32 * 24);
-    mpaSynthMono(input.data(), pcm.data(), 24);
-    EXPECT_EQ(pcm[32 * 23], 32767);
-    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = -1e7f;
-    mpaSynthReset();
-    mpaSynthMono(input.data(), pcm.data(), 24);
-    EXPECT_EQ(pcm[32 * 23], -32768);
-    for (int b = 0; b < 24; b++) input[size_t(64 * b)] = -0.9f;   // settles near -0.9 x gain < 1
-    mpaSynthReset();
-    mpaSynthMono(input.data(), pcm.data(), 24);
-    for (int i = 32 * 20; i < 32 * 24; i++) EXPECT_EQ(pcm[size_t(i)], 0);
+    for (const MpaPaths* p : AllPaths()) {
+        SCOPED_TRACE(p->name);
+        // A huge subband-0 value clips, even one beyond any 32-bit integer; the settled output of
+        // a tiny negative one truncates to 0.
+        const struct { float value; int16_t settled; } cases[] = {
+            {1e7f, 32767}, {-1e7f, -32768}, {1e12f, 32767}, {-1e12f, -32768}, {-0.9f, 0},
+        };
+        for (const auto& c : cases) {
+            std::vector<float> input(64 * 24, 0.0f);
+            for (int b = 0; b < 24; b++) input[size_t(64 * b)] = c.value;
+            std::vector<int16_t> pcm(32 * 24);
+            mpaSynthReset();
+            p->synthMono(input.data(), pcm.data(), 24);
+            for (int i = 32 * 20; i < 32 * 24; i++) ASSERT_EQ(pcm[size_t(i)], c.settled) << c.value << " sample " << i;
+        }
+    }
 }
 
 // Truncation toward zero at fractions, halves and the range's ends: one ring value feeding one
@@ -146,8 +198,8 @@ TEST(MpaSynth, OutputStepTruncatesEveryFraction)
     mpaTablesInit();
     int best = 0;
     for (int k = 1; k < 8; k++)
-        if (fabsf(mpaTab.synthUp[k][0]) > fabsf(mpaTab.synthUp[best][0])) best = k;
-    const float tap = mpaTab.synthUp[best][0];
+        if (fabsf(mpaTab.synthTaps[0][k][0]) > fabsf(mpaTab.synthTaps[0][best][0])) best = k;
+    const float tap = mpaTab.synthTaps[0][best][0];   // output 0 from ring position 16 + 64 best
     const struct { float value; int16_t pcm; } cases[] = {
         {2.7f, 2}, {-2.7f, -2}, {2.3f, 2}, {-2.3f, -2}, {5.5f, 5}, {-5.5f, -5}, {0.6f, 0}, {-0.6f, 0},
         {32766.6f, 32766}, {-32767.6f, -32767}, {32767.9f, 32767}, {-32768.9f, -32768}, {40000.0f, 32767},
@@ -156,7 +208,7 @@ TEST(MpaSynth, OutputStepTruncatesEveryFraction)
         float ring[2 * MPA_RING] = {};
         ring[16 + 64 * best] = c.value / tap;
         int16_t pcm[32];
-        mpaWindow(ring, pcm, 1);
+        mpaWindow(ring, pcm);
         EXPECT_EQ(pcm[0], c.pcm) << c.value;
         for (int i = 1; i < 32; i++) EXPECT_EQ(pcm[i], 0) << c.value << " output " << i;
     }
@@ -291,8 +343,7 @@ TEST(MpaDequantize, PowerOfEveryMagnitudeOnEveryPath)
     h.bitrate = 128;
     h.sampleRate = 44100;
     ASSERT_EQ(1, mpaInit(&h));
-    std::vector<const MpaPaths*> paths = {&mpaPathsBuild};
-    if (mpaHasPath(MPA_PATH_SSE)) paths.push_back(mpaPathsOf(MPA_PATH_SSE));
+    std::vector<const MpaPaths*> paths = AllPaths();
     MpaL3SideInfo si = {};
     si.globalGain = 210;   // gain factor 32768, scale factors 1
     int32_t sf[MPA_SCF_COUNT] = {};
