@@ -1,5 +1,6 @@
-// Layers I and II: bit allocation, scale-factor selection, scale factors, samples, with joint
-// (intensity) stereo above the bound.  Reads never leave the frame (the reader supplies zeros).
+// Layers I and II: the stream set-up, Layer I's bitstream and the float side of Layer II (whose
+// bitstream Layer12Read.cpp reads), with joint (intensity) stereo above the bound.  Reads never
+// leave the frame (the reader supplies zeros).
 #include "mpadec/MpaState.h"
 
 #include <string.h>
@@ -52,142 +53,31 @@ static inline float* mpaL12Slot(int block, int sb, int ch)
     return mpaState.l12Samples + 64 * block + (mpaState.format.channels == 1 ? sb : 2 * sb + ch);
 }
 
-// ---- Layer II ---------------------------------------------------------------------------
-struct MpaL2Frame {
-    int8_t cls[2][32];
-    int8_t scfsi[2][32];
-    float factor[2][32][3];
-};
-
-static void mpaL2ReadBitAlloc(MpaL2Frame& f, int nch, int bound)
+// ---- Layer II ----------------------------------------------------------------------------
+// The frame's factors by third and slot of a block (0 where nothing is coded), then every
+// block's samples from their biased form to sample x factor, four slots at a time.
+static void mpaL2Requantize(const MpaL2Frame& f, int nch)
 {
-    const MpaL2Group* groups = mpaL2Tables[mpaState.l2Table];
-    int sb = 0;
-    for (int g = 0; g < 4; g++) {
-        for (int i = 0; i < groups[g].subbands; i++, sb++) {
-            if (sb < bound) {
-                for (int ch = 0; ch < nch; ch++) f.cls[ch][sb] = groups[g].classes[mpaBitsGet(groups[g].bits)];
-            } else {
-                f.cls[0][sb] = f.cls[1][sb] = groups[g].classes[mpaBitsGet(groups[g].bits)];
-            }
-        }
-    }
-}
-
-static void mpaL2ReadScfsi(MpaL2Frame& f, int nch)
-{
+    alignas(16) float k[3][64];
+    memset(k, 0, sizeof k);
     for (int sb = 0; sb < mpaState.l12Subbands; sb++)
-        for (int ch = 0; ch < nch; ch++)
-            if (f.cls[ch][sb]) f.scfsi[ch][sb] = int8_t(mpaBitsGet(2));
-}
-
-static void mpaL2ReadScaleFactors(MpaL2Frame& f, int nch)
-{
-    for (int sb = 0; sb < mpaState.l12Subbands; sb++) {
         for (int ch = 0; ch < nch; ch++) {
             int c = f.cls[ch][sb];
             if (!c) continue;
-            int idx[3];
-            switch (f.scfsi[ch][sb]) {
-            case 0: idx[0] = mpaBitsGet(6); idx[1] = mpaBitsGet(6); idx[2] = mpaBitsGet(6); break;
-            case 1: idx[0] = idx[1] = mpaBitsGet(6); idx[2] = mpaBitsGet(6); break;
-            case 2: idx[0] = idx[1] = idx[2] = mpaBitsGet(6); break;
-            default: idx[0] = mpaBitsGet(6); idx[1] = idx[2] = mpaBitsGet(6); break;
-            }
-            for (int t = 0; t < 3; t++) f.factor[ch][sb][t] = mpaTab.l12Scale[idx[t]] * mpaTab.l2ClassFactor[c];
+            int slot = nch == 1 ? sb : 2 * sb + ch;
+            for (int t = 0; t < 3; t++) k[t][slot] = mpaTab.l12Scale[f.scale[ch][sb][t]] * mpaTab.l2ClassFactor[c];
         }
+    int slots = 32 * nch;
+    float* x = mpaState.l12Samples;
+    for (int b = 0; b < 36; b++, x += 64) {
+        const float* kb = k[b / 12];
+#if MPA_PATH_X87
+        for (int i = 0; i < slots; i++) x[i] = (x[i] - MPA_L12_BIAS) * kb[i];
+#else
+        const MpaV4 bias = {MPA_L12_BIAS, MPA_L12_BIAS, MPA_L12_BIAS, MPA_L12_BIAS};
+        for (int i = 0; i < slots; i += 4) mpaStore4(x + i, (mpaLoad4(x + i) - bias) * mpaLoad4(kb + i));
+#endif
     }
-}
-
-// One coded sample set of a frame: an entry, or both entries of a subband above the bound.
-struct MpaL2Item {
-    int cls;
-    int slot, slot2;             // positions in a block of 64; slot2 -1 unless shared
-    const float* k;              // the factors of the thirds
-    const float* k2;
-};
-
-// The frame's dispatch list in reading order; returns its length.
-static int mpaL2Dispatch(const MpaL2Frame& f, int nch, int bound, MpaL2Item* items)
-{
-    int n = 0;
-    for (int sb = 0; sb < mpaState.l12Subbands; sb++) {
-        int slot0 = nch == 1 ? sb : 2 * sb;
-        if (sb >= bound) {
-            items[n++] = {f.cls[0][sb], slot0, nch == 2 ? slot0 + 1 : -1, f.factor[0][sb], f.factor[1][sb]};
-            continue;
-        }
-        for (int ch = 0; ch < nch; ch++) items[n++] = {f.cls[ch][sb], slot0 + ch, -1, f.factor[ch][sb], nullptr};
-    }
-    return n;
-}
-
-// Three samples of one class, as integers around zero, from a reader held in locals. The three
-// codes of an ungrouped class come in one read when they fit the reader's 24 bits.
-static inline void mpaL2ReadTriple(MpaBitReader& r, int c, int v[3])
-{
-    const int8_t* g;
-    switch (c) {
-    case 1:
-        if (r.bits < 5) mpaBitsLoadInto(r);
-        g = mpaTab.group3[mpaBitsGetIn(r, 5)];
-        break;
-    case 2:
-        if (r.bits < 7) mpaBitsLoadInto(r);
-        g = mpaTab.group5[mpaBitsGetIn(r, 7)];
-        break;
-    case 4:
-        if (r.bits < 10) mpaBitsLoadInto(r);
-        g = mpaTab.group9[mpaBitsGetIn(r, 10)];
-        break;
-    default: {
-        int b = c == 3 ? 3 : c - 1;
-        int mid = (1 << (b - 1)) - 1;
-        if (3 * b <= 24) {
-            if (r.bits < 3 * b) mpaBitsLoadInto(r);
-            uint32_t w = mpaBitsGetIn(r, 3 * b), mask = (1u << b) - 1;
-            v[0] = int(w >> (2 * b)) - mid;
-            v[1] = int((w >> b) & mask) - mid;
-            v[2] = int(w & mask) - mid;
-            return;
-        }
-        for (int j = 0; j < 3; j++) {
-            if (r.bits < b) mpaBitsLoadInto(r);
-            v[j] = int(mpaBitsGetIn(r, b)) - mid;
-        }
-        return;
-    }
-    }
-    v[0] = g[0]; v[1] = g[1]; v[2] = g[2];
-}
-
-static void mpaL2ReadSamples(const MpaL2Frame& f, int nch, int bound)
-{
-    MpaL2Item items[64];
-    int count = mpaL2Dispatch(f, nch, bound, items);
-    MpaBitReader r = mpaState.bits;   // in locals: the stores below cannot touch it
-    for (int gr = 0; gr < 12; gr++) {
-        int third = gr >> 2;
-        float* block = mpaState.l12Samples + 64 * 3 * gr;
-        for (int i = 0; i < count; i++) {
-            const MpaL2Item& it = items[i];
-            if (!it.cls) {
-                for (int j = 0; j < 3; j++) block[64 * j + it.slot] = 0.0f;
-                if (it.slot2 >= 0)
-                    for (int j = 0; j < 3; j++) block[64 * j + it.slot2] = 0.0f;
-                continue;
-            }
-            int v[3];
-            mpaL2ReadTriple(r, it.cls, v);
-            float k = it.k[third];
-            for (int j = 0; j < 3; j++) block[64 * j + it.slot] = float(v[j]) * k;
-            if (it.slot2 >= 0) {
-                float k2 = it.k2[third];
-                for (int j = 0; j < 3; j++) block[64 * j + it.slot2] = float(v[j]) * k2;
-            }
-        }
-    }
-    mpaState.bits = r;
 }
 
 uint64_t mpaL2DecodeFrame(const uint8_t* frame, uint8_t* pcm)
@@ -207,11 +97,8 @@ uint64_t mpaL2DecodeFrame(const uint8_t* frame, uint8_t* pcm)
     int nch = s.format.channels;
     int bound = mpaL12Bound();
     MpaL2Frame f;
-    memset(&f, 0, sizeof f);
-    mpaL2ReadBitAlloc(f, nch, bound);
-    mpaL2ReadScfsi(f, nch);
-    mpaL2ReadScaleFactors(f, nch);
-    mpaL2ReadSamples(f, nch, bound);
+    mpaL2ReadFrame(f, nch, bound);
+    mpaL2Requantize(f, nch);
     s.synth(s.l12Samples, reinterpret_cast<int16_t*>(pcm), 36);
     return uint64_t(uint32_t(consumed)) | (uint64_t(uint32_t(s.format.pcmBytesPerFrame)) << 32);
 }

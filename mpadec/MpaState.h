@@ -273,6 +273,18 @@ void mpaBitsSkip(int n);
 int mpaL1Init();
 int mpaL2Init();
 int mpaL3Init();
+// The bitstream of a Layer II frame, read by integer code that every arithmetic path shares
+// (Layer12Read.cpp): classes and scale-factor indexes into the record, samples into
+// l12Samples as the bits of the float MPA_L12_BIAS + sample (exact: |sample| <= 2^15), which
+// the path's requantisation turns into (value - MPA_L12_BIAS) x factor.
+#define MPA_L12_BIAS 8421376.0f           // 2^23 + 2^15
+#define MPA_L12_BIAS_BITS 0x4B008000u     // its bits; + n is the float of MPA_L12_BIAS + n
+struct MpaL2Frame {
+    int8_t cls[2][32];
+    int8_t scfsi[2][32];
+    uint8_t scale[2][32][3];   // scale-factor index of each third
+};
+void mpaL2ReadFrame(MpaL2Frame& f, int nch, int bound);
 uint64_t mpaL1DecodeFrame(const uint8_t* frame, uint8_t* pcm);
 uint64_t mpaL2DecodeFrame(const uint8_t* frame, uint8_t* pcm);
 uint64_t mpaL3DecodeFrameMpeg1(const uint8_t* frame, uint8_t* pcm);

@@ -16,6 +16,8 @@
 #define MPA_PATH_END }
 #undef MPA_PATH_X87
 #define MPA_PATH_X87 0
+// (The pragma does not reach the C++ preprocessor's __SSE__, so the sources are told here.)
+#define MPA_PATH_SSE1 1
 
 #include "mpadec/Layer12.cpp"
 #include "mpadec/Synth.cpp"

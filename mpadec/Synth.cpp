@@ -3,9 +3,13 @@
 #include "mpadec/MpaState.h"
 
 #include <string.h>
+// The SSE build of the 32-bit game's float code (SsePaths.cpp) has SSE without SSE2.
+#ifndef MPA_PATH_SSE1
+#define MPA_PATH_SSE1 0
+#endif
 #if !MPA_PATH_X87 && defined(__SSE2__)
 #include <emmintrin.h>
-#elif !MPA_PATH_X87 && defined(__SSE__) && defined(__MMX__)
+#elif MPA_PATH_SSE1
 #include <xmmintrin.h>
 #endif
 
@@ -279,7 +283,7 @@ static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
         _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p + 1), keep), hi));
     }
 }
-#elif defined(__SSE__) && defined(__MMX__)
+#elif MPA_PATH_SSE1
 // SSE alone converts and packs through the MMX registers; the unit is left empty for the x87
 // code of the caller.
 static inline __m64 mpaPcm4(const float* v)
