@@ -14,6 +14,10 @@
 #include <emmintrin.h>
 #define ML_HAVE_SSE2 1
 #endif
+// The Windows C library's fill is several times slower under Wine than plain 16-byte stores.
+#if defined(ML_HAVE_SSE2) && defined(_WIN32)
+#define ML_FILL_SSE2 1
+#endif
 
 namespace {
 
@@ -130,52 +134,163 @@ bool pix_Clip(const RECT* srcRect, const PixelBuffer& dst, RECT* s, const PixelB
     return s->left < s->right && s->top < s->bottom && src.bits && dst.bits;
 }
 
-bool pix_Copy(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
+namespace {
+
+// The one row walk of the blits: clip, then row(sp, dp, n) for every visible row, n pixels each.
+template <class Row>
+bool WalkRows(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect, Row row)
 {
     RECT s, d;
     if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
         return true;
-    size_t bytes = (size_t)(d.right - d.left) * 4;
-    for (int row = 0; row < d.bottom - d.top; ++row)
-        memmove(pix_Row(dst, d.top + row) + d.left, pix_Row(src, s.top + row) + s.left, bytes);
+    const int n = d.right - d.left;
+    for (int r = 0; r < d.bottom - d.top; ++r)
+        row(pix_Row(src, s.top + r) + s.left, pix_Row(dst, d.top + r) + d.left, n);
     return true;
 }
 
-// The Windows C library's fill is several times slower under Wine than plain 16-byte stores.
-#if defined(ML_HAVE_SSE2) && defined(_WIN32)
-#define ML_FILL_SSE2 1
-namespace {
-int ActivePath();
-int FillRow4(uint32_t* p, int n, uint32_t value);
 }  // namespace
-#endif
 
-void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value)
+bool pix_Copy(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
 {
-    RECT c;
-    if (!dst.bits || !rect_Intersect(&c, r, rect_Make(0, 0, dst.width, dst.height)))
-        return;
-    bool bytewise = (value & 0xFF) * 0x01010101u == value;
-#ifdef ML_FILL_SSE2
-    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
+    return WalkRows(dst, src, x, y, srcRect, [](const uint32_t* sp, uint32_t* dp, int n) {
+        memmove(dp, sp, (size_t)n * 4);
+    });
+}
+
+// ---- blend paths --------------------------------------------------------------------------------
+
+namespace {
+
+int g_path = -1;   // PIX_PATH_*; -1 until the processor was asked
+
+int BestPath()
+{
+#if defined(ML_HAVE_SSE2)
+    return pix_HasPath(PIX_PATH_SSE2) ? PIX_PATH_SSE2 : PIX_PATH_MMX;
+#elif defined(ML_HAVE_MMX)
+    return PIX_PATH_MMX;
+#else
+    return PIX_PATH_SCALAR;
 #endif
-    for (int y = c.top; y < c.bottom; ++y) {
-        uint32_t* p = pix_Row(dst, y) + c.left;
-        int n = c.right - c.left;
-#ifdef ML_FILL_SSE2
-        if (sse2) {
-            int four = FillRow4(p, n, value);
-            p += four, n -= four;
-        }
+}
+
+int ActivePath()
+{
+    if (g_path < 0)
+        g_path = BestPath();
+    return g_path;
+}
+
+}  // namespace
+
+bool pix_HasPath(int path)
+{
+    switch (path) {
+    case PIX_PATH_SCALAR:
+        return true;
+#ifdef ML_HAVE_MMX
+    case PIX_PATH_MMX:
+        return true;
 #endif
-        if (bytewise) {
-            memset(p, (int)(value & 0xFF), (size_t)n * 4);
-            continue;
-        }
-        for (; n > 0; --n)
-            *p++ = value;
+#ifdef ML_HAVE_SSE2
+    case PIX_PATH_SSE2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2");
+#endif
+    default:
+        return false;
     }
 }
+
+int pix_UsePath(int path)
+{
+    int previous = ActivePath();
+    if (pix_HasPath(path))
+        g_path = path;
+    return previous;
+}
+
+const char* pix_PathName()
+{
+    static const char* const names[] = {"scalar", "MMX", "SSE2"};
+    return names[ActivePath()];
+}
+
+namespace {
+
+// Alpha composition of one pixel through the tables (the rule of blt_BlendPixel).
+inline void BlendPixel(uint32_t s, uint32_t* d)
+{
+    const uint8_t* t = kAlphaTable.v;
+    uint32_t sa = s >> 24;
+    if (sa == 0)
+        return;   // m = dst alpha, so nothing changes
+    uint32_t dv = *d;
+    uint32_t da = dv >> 24;
+    if (sa == 255 || da == 0) {   // the weights become (255, 0): the source exactly
+        *d = s;
+        return;
+    }
+    uint32_t m = t[da * 256 + 255 - sa];
+    uint32_t c = sa + m;
+    const uint8_t* wrow = kWeightTable.v + c * 256;
+    uint32_t ws = wrow[sa], wd = wrow[m];
+    uint32_t out = c << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t sc = (s >> shift) & 0xFF, dc = (dv >> shift) & 0xFF;
+        out |= (uint32_t)(t[sc * 256 + ws] + t[dc * 256 + wd]) << shift;
+    }
+    *d = out;
+}
+
+// Sprite composition of a row on every path: two pixels at a time while both are transparent or
+// both opaque, else the table rule.
+void AlphaOverPixels(const uint32_t* sp, uint32_t* dp, int n)
+{
+    for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+        uint64_t s2;
+        memcpy(&s2, sp, 8);
+        uint64_t a2 = s2 & kAlphaPair;
+        if (a2 == 0)
+            continue;                 // both transparent: nothing changes
+        if (a2 == kAlphaPair) {
+            memcpy(dp, &s2, 8);       // both opaque: the source
+            continue;
+        }
+        BlendPixel(sp[0], dp);
+        BlendPixel(sp[1], dp + 1);
+    }
+    if (n > 0)
+        BlendPixel(*sp, dp);
+}
+
+// The rules one byte at a time: the path of a build without a packed-integer unit, and a
+// reference the others are checked against.
+void BlendConstScalar(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights, uint32_t dstWeights)
+{
+    const uint8_t* s = (const uint8_t*)sp;
+    uint8_t* d = (uint8_t*)dp;
+    for (int i = 0; i < n * 4; ++i) {
+        unsigned ws = (srcWeights >> (8 * (i & 3))) & 0xFF, wd = (dstWeights >> (8 * (i & 3))) & 0xFF;
+        unsigned v = s[i] * ws / 256 + d[i] * wd / 256;
+        d[i] = (uint8_t)(v > 255 ? 255 : v);
+    }
+}
+
+void BlendAlphaScalar(const uint32_t* sp, uint32_t* dp, int n)
+{
+    const uint8_t* s = (const uint8_t*)sp;
+    uint8_t* d = (uint8_t*)dp;
+    for (int i = 0; i < n; ++i, s += 4, d += 4) {
+        unsigned w = s[3] == 255 ? 256 : s[3];
+        for (int c = 0; c < 3; ++c)
+            d[c] = (uint8_t)(s[c] * w / 256 + d[c] * (256 - w) / 256);
+        d[3] = 0;
+    }
+}
+
+}  // namespace
 
 #ifdef ML_HAVE_MMX
 
@@ -193,59 +308,84 @@ inline __m64 WeightedSum(__m64 s, __m64 ws, __m64 d, __m64 wd)
     return _mm_adds_pu16(a, b);
 }
 
-// One pixel of the layer blend; true when the packed unit was used.
-inline bool BlendAlphaPixel(uint32_t sv, uint32_t* dp, __m64 zero, __m64 full)
+inline uint32_t BlendConstPixelMMX(uint32_t s, uint32_t d, __m64 ws, __m64 wd)
+{
+    return (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(s), ws, Unpack(d), wd), _mm_setzero_si64()));
+}
+
+void BlendConstMMX(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights, uint32_t dstWeights)
+{
+    const __m64 ws = Unpack(srcWeights);
+    const __m64 wd = Unpack(dstWeights);
+    const __m64 zero = _mm_setzero_si64();
+    if (((uintptr_t)dp & 7) && n > 0) {   // an odd first pixel, then pairs on 8-byte steps
+        *dp = BlendConstPixelMMX(*sp, *dp, ws, wd);
+        ++sp, ++dp, --n;
+    }
+    for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+        __m64 s2, d2;
+        memcpy(&s2, sp, 8);
+        memcpy(&d2, dp, 8);
+        __m64 lo = WeightedSum(_mm_unpacklo_pi8(s2, zero), ws, _mm_unpacklo_pi8(d2, zero), wd);
+        __m64 hi = WeightedSum(_mm_unpackhi_pi8(s2, zero), ws, _mm_unpackhi_pi8(d2, zero), wd);
+        __m64 r = _mm_packs_pu16(lo, hi);
+        memcpy(dp, &r, 8);
+    }
+    if (n > 0)
+        *dp = BlendConstPixelMMX(*sp, *dp, ws, wd);
+}
+
+// One pixel of the layer blend.
+inline void BlendAlphaPixelMMX(uint32_t sv, uint32_t* dp)
 {
     uint32_t a = sv >> 24;
     if (a == 0) {
         *dp &= kColourMask;
-        return false;
+        return;
     }
     if (a == 255) {
         *dp = sv & kColourMask;
-        return false;
+        return;
     }
     // Weights a and 256 - a in the colour lanes, 0 in the alpha lane.
     __m64 w = _mm_set_pi16(0, (short)a, (short)a, (short)a);
+    __m64 full = _mm_set_pi16(0, 256, 256, 256);
     __m64 r = WeightedSum(Unpack(sv), w, Unpack(*dp), _mm_sub_pi16(full, w));
-    *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(r, zero));
-    return true;
+    *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(r, _mm_setzero_si64()));
+}
+
+// Two pixels at a time while both are transparent or both opaque (most of a layer).
+void BlendAlphaMMX(const uint32_t* sp, uint32_t* dp, int n)
+{
+    for (; n >= 2; n -= 2, sp += 2, dp += 2) {
+        uint64_t s2, d2;
+        memcpy(&s2, sp, 8);
+        uint64_t a2 = s2 & kAlphaPair;
+        if (a2 == 0) {
+            memcpy(&d2, dp, 8);
+            if (d2 & kAlphaPair) {
+                d2 &= ~kAlphaPair;
+                memcpy(dp, &d2, 8);
+            }
+            continue;
+        }
+        if (a2 == kAlphaPair) {
+            s2 &= ~kAlphaPair;
+            memcpy(dp, &s2, 8);
+            continue;
+        }
+        BlendAlphaPixelMMX(sp[0], dp);
+        BlendAlphaPixelMMX(sp[1], dp + 1);
+    }
+    if (n > 0)
+        BlendAlphaPixelMMX(*sp, dp);
 }
 
 }  // namespace
+
+#endif  // ML_HAVE_MMX
 
 #ifdef ML_HAVE_SSE2
-
-namespace {
-
-int g_path = -1;   // PIX_PATH_*; -1 until the processor was asked
-
-int ActivePath()
-{
-    if (g_path < 0)
-        g_path = pix_HasPath(PIX_PATH_SSE2) ? PIX_PATH_SSE2 : PIX_PATH_MMX;
-    return g_path;
-}
-
-}  // namespace
-
-bool pix_HasPath(int path)
-{
-    if (path == PIX_PATH_MMX)
-        return true;
-    __builtin_cpu_init();
-    return path == PIX_PATH_SSE2 && __builtin_cpu_supports("sse2");
-}
-
-int pix_UsePath(int path)
-{
-    int previous = ActivePath();
-    if (pix_HasPath(path))
-        g_path = path;
-    return previous;
-}
-
-const char* pix_PathName() { return ActivePath() == PIX_PATH_SSE2 ? "SSE2" : "MMX"; }
 
 #pragma GCC push_options
 #pragma GCC target("sse2")
@@ -393,7 +533,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(
 // destination, lanes whose source is opaque or whose destination is transparent take the source,
 // lanes over an opaque destination blend in place; a group with two translucent pixels of both
 // kinds goes through the table rule one pixel at a time. Returns the pixels done.
-int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n, void (*scalar)(uint32_t, uint32_t*))
+int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i zero = _mm_setzero_si128();
@@ -437,7 +577,7 @@ int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n, void (*scalar)(uint32
             continue;
         }
         for (int k = 0; k < 4; ++k)
-            scalar(sp[done + k], dp + done + k);
+            BlendPixel(sp[done + k], dp + done + k);
     }
     return done;
 }
@@ -446,215 +586,120 @@ int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n, void (*scalar)(uint32
 
 #pragma GCC pop_options
 
-#else
-
-bool pix_HasPath(int path) { return path == PIX_PATH_MMX; }
-int pix_UsePath(int) { return PIX_PATH_MMX; }
-const char* pix_PathName() { return "MMX"; }
-
-#endif
-
-bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
-                    uint32_t dstWeights, uint32_t srcWeights)
-{
-    RECT s, d;
-    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
-        return true;
-    const __m64 ws = Unpack(srcWeights);
-    const __m64 wd = Unpack(dstWeights);
-    const __m64 zero = _mm_setzero_si64();
-    const int width = d.right - d.left;
-#ifdef ML_HAVE_SSE2
-    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
-#endif
-    for (int row = 0; row < d.bottom - d.top; ++row) {
-        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
-        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
-        int n = width;
-#ifdef ML_HAVE_SSE2
-        if (sse2) {
-            int four = BlendConstRow4(sp, dp, n, srcWeights, dstWeights);
-            sp += four, dp += four, n -= four;
-        }
-#endif
-        if (((uintptr_t)dp & 7) && n > 0) {   // an odd first pixel, then pairs on 8-byte steps
-            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
-            ++sp, ++dp, --n;
-        }
-        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
-            __m64 s2, d2;
-            memcpy(&s2, sp, 8);
-            memcpy(&d2, dp, 8);
-            __m64 lo = WeightedSum(_mm_unpacklo_pi8(s2, zero), ws, _mm_unpacklo_pi8(d2, zero), wd);
-            __m64 hi = WeightedSum(_mm_unpackhi_pi8(s2, zero), ws, _mm_unpackhi_pi8(d2, zero), wd);
-            __m64 r = _mm_packs_pu16(lo, hi);
-            memcpy(dp, &r, 8);
-        }
-        if (n > 0)
-            *dp = (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(WeightedSum(Unpack(*sp), ws, Unpack(*dp), wd), zero));
-    }
-    _mm_empty();
-    return true;
-}
-
-bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
-{
-    RECT s, d;
-    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
-        return true;
-    const __m64 zero = _mm_setzero_si64();
-    const __m64 full = _mm_set_pi16(0, 256, 256, 256);
-    const int width = d.right - d.left;
-#ifdef ML_HAVE_SSE2
-    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
-#endif
-    for (int row = 0; row < d.bottom - d.top; ++row) {
-        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
-        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
-        int n = width;
-#ifdef ML_HAVE_SSE2
-        if (sse2) {
-            int four = BlendAlphaRow4(sp, dp, n);
-            sp += four, dp += four, n -= four;
-        }
-#endif
-        // Two pixels at a time while both are transparent or both opaque (most of a layer).
-        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
-            uint64_t s2, d2;
-            memcpy(&s2, sp, 8);
-            uint64_t a2 = s2 & kAlphaPair;
-            if (a2 == 0) {
-                memcpy(&d2, dp, 8);
-                if (d2 & kAlphaPair) {
-                    d2 &= ~kAlphaPair;
-                    memcpy(dp, &d2, 8);
-                }
-                continue;
-            }
-            if (a2 == kAlphaPair) {
-                s2 &= ~kAlphaPair;
-                memcpy(dp, &s2, 8);
-                continue;
-            }
-            BlendAlphaPixel(sp[0], dp, zero, full);
-            BlendAlphaPixel(sp[1], dp + 1, zero, full);
-        }
-        if (n > 0)
-            BlendAlphaPixel(*sp, dp, zero, full);
-    }
-    _mm_empty();   // always: the constants above already touch the unit
-    return true;
-}
-
-#else  // no packed-integer unit: the same arithmetic one byte at a time
-
-bool pix_HasPath(int path) { return path == PIX_PATH_SCALAR; }
-int pix_UsePath(int) { return PIX_PATH_SCALAR; }
-const char* pix_PathName() { return "scalar"; }
-
-bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
-                    uint32_t dstWeights, uint32_t srcWeights)
-{
-    RECT s, d;
-    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
-        return true;
-    for (int row = 0; row < d.bottom - d.top; ++row) {
-        const uint8_t* sp = (const uint8_t*)(pix_Row(src, s.top + row) + s.left);
-        uint8_t* dp = (uint8_t*)(pix_Row(dst, d.top + row) + d.left);
-        for (int i = 0; i < (d.right - d.left) * 4; ++i) {
-            unsigned ws = (srcWeights >> (8 * (i & 3))) & 0xFF, wd = (dstWeights >> (8 * (i & 3))) & 0xFF;
-            unsigned v = sp[i] * ws / 256 + dp[i] * wd / 256;
-            dp[i] = (uint8_t)(v > 255 ? 255 : v);
-        }
-    }
-    return true;
-}
-
-bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
-{
-    RECT s, d;
-    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
-        return true;
-    for (int row = 0; row < d.bottom - d.top; ++row) {
-        const uint8_t* sp = (const uint8_t*)(pix_Row(src, s.top + row) + s.left);
-        uint8_t* dp = (uint8_t*)(pix_Row(dst, d.top + row) + d.left);
-        for (int i = 0; i < d.right - d.left; ++i, sp += 4, dp += 4) {
-            unsigned w = sp[3] == 255 ? 256 : sp[3];
-            for (int c = 0; c < 3; ++c)
-                dp[c] = (uint8_t)(sp[c] * w / 256 + dp[c] * (256 - w) / 256);
-            dp[3] = 0;
-        }
-    }
-    return true;
-}
-
-#endif
+#endif  // ML_HAVE_SSE2
 
 namespace {
 
-inline void BlendPixel(uint32_t s, uint32_t* d)
+// Leaves the packed-integer unit clean for the x87 arithmetic of the callers.
+inline void LeavePackedUnit()
 {
-    const uint8_t* t = kAlphaTable.v;
-    uint32_t sa = s >> 24;
-    if (sa == 0)
-        return;   // m = dst alpha, so nothing changes
-    uint32_t dv = *d;
-    uint32_t da = dv >> 24;
-    if (sa == 255 || da == 0) {   // the weights become (255, 0): the source exactly
-        *d = s;
-        return;
-    }
-    uint32_t m = t[da * 256 + 255 - sa];
-    uint32_t c = sa + m;
-    const uint8_t* wrow = kWeightTable.v + c * 256;
-    uint32_t ws = wrow[sa], wd = wrow[m];
-    uint32_t out = c << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t sc = (s >> shift) & 0xFF, dc = (dv >> shift) & 0xFF;
-        out |= (uint32_t)(t[sc * 256 + ws] + t[dc * 256 + wd]) << shift;
-    }
-    *d = out;
+#ifdef ML_HAVE_MMX
+    _mm_empty();
+#endif
 }
 
+// A blend over the clipped rows on the chosen path: K names its rows on each path; on SSE2 the
+// whole groups of four take Sse2 and the rest of the row the MMX rows.
+template <class K>
+bool BlendRows(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect, const K& k)
+{
+    switch (ActivePath()) {
+#ifdef ML_HAVE_SSE2
+    case PIX_PATH_SSE2:
+        WalkRows(dst, src, x, y, srcRect, [&k](const uint32_t* sp, uint32_t* dp, int n) {
+            int done = k.Sse2(sp, dp, n);
+            k.Mmx(sp + done, dp + done, n - done);
+        });
+        break;
+#endif
+#ifdef ML_HAVE_MMX
+    case PIX_PATH_MMX:
+        WalkRows(dst, src, x, y, srcRect, [&k](const uint32_t* sp, uint32_t* dp, int n) { k.Mmx(sp, dp, n); });
+        break;
+#endif
+    default:
+        WalkRows(dst, src, x, y, srcRect, [&k](const uint32_t* sp, uint32_t* dp, int n) { k.Scalar(sp, dp, n); });
+        break;
+    }
+    LeavePackedUnit();   // always: a row of short ways only may still have touched the unit
+    return true;
+}
+
+struct BlendConstRows {
+    uint32_t srcWeights, dstWeights;
+    void Scalar(const uint32_t* sp, uint32_t* dp, int n) const { BlendConstScalar(sp, dp, n, srcWeights, dstWeights); }
+#ifdef ML_HAVE_MMX
+    void Mmx(const uint32_t* sp, uint32_t* dp, int n) const { BlendConstMMX(sp, dp, n, srcWeights, dstWeights); }
+#endif
+#ifdef ML_HAVE_SSE2
+    int Sse2(const uint32_t* sp, uint32_t* dp, int n) const { return BlendConstRow4(sp, dp, n, srcWeights, dstWeights); }
+#endif
+};
+
+struct BlendAlphaRows {
+    void Scalar(const uint32_t* sp, uint32_t* dp, int n) const { BlendAlphaScalar(sp, dp, n); }
+#ifdef ML_HAVE_MMX
+    void Mmx(const uint32_t* sp, uint32_t* dp, int n) const { BlendAlphaMMX(sp, dp, n); }
+#endif
+#ifdef ML_HAVE_SSE2
+    int Sse2(const uint32_t* sp, uint32_t* dp, int n) const { return BlendAlphaRow4(sp, dp, n); }
+#endif
+};
+
+// Sprite composition is the table rule on the scalar and MMX paths alike.
+struct AlphaOverRows {
+    void Scalar(const uint32_t* sp, uint32_t* dp, int n) const { AlphaOverPixels(sp, dp, n); }
+    void Mmx(const uint32_t* sp, uint32_t* dp, int n) const { AlphaOverPixels(sp, dp, n); }
+#ifdef ML_HAVE_SSE2
+    int Sse2(const uint32_t* sp, uint32_t* dp, int n) const { return AlphaOverRow4(sp, dp, n); }
+#endif
+};
+
 }  // namespace
+
+bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect,
+                    uint32_t dstWeights, uint32_t srcWeights)
+{
+    return BlendRows(dst, src, x, y, srcRect, BlendConstRows{srcWeights, dstWeights});
+}
+
+bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
+{
+    return BlendRows(dst, src, x, y, srcRect, BlendAlphaRows{});
+}
 
 void blt_BlendPixel(uint32_t s, uint32_t* d) { BlendPixel(s, d); }
 
 bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect)
 {
-    RECT s, d;
-    if (!pix_Clip(srcRect, dst, &s, src, x, y, &d))
-        return true;
-#ifdef ML_HAVE_SSE2
+    return BlendRows(dst, src, x, y, srcRect, AlphaOverRows{});
+}
+
+void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value)
+{
+    RECT c;
+    if (!dst.bits || !rect_Intersect(&c, r, rect_Make(0, 0, dst.width, dst.height)))
+        return;
+    bool bytewise = (value & 0xFF) * 0x01010101u == value;
+#ifdef ML_FILL_SSE2
     const bool sse2 = ActivePath() == PIX_PATH_SSE2;
 #endif
-    for (int row = 0; row < d.bottom - d.top; ++row) {
-        const uint32_t* sp = pix_Row(src, s.top + row) + s.left;
-        uint32_t* dp = pix_Row(dst, d.top + row) + d.left;
-        int n = d.right - d.left;
-#ifdef ML_HAVE_SSE2
+    for (int y = c.top; y < c.bottom; ++y) {
+        uint32_t* p = pix_Row(dst, y) + c.left;
+        int n = c.right - c.left;
+#ifdef ML_FILL_SSE2
         if (sse2) {
-            int four = AlphaOverRow4(sp, dp, n, BlendPixel);
-            sp += four, dp += four, n -= four;
+            int four = FillRow4(p, n, value);
+            p += four, n -= four;
         }
 #endif
-        for (; n >= 2; n -= 2, sp += 2, dp += 2) {
-            uint64_t s2;
-            memcpy(&s2, sp, 8);
-            uint64_t a2 = s2 & kAlphaPair;
-            if (a2 == 0)
-                continue;                 // both transparent: nothing changes
-            if (a2 == kAlphaPair) {
-                memcpy(dp, &s2, 8);       // both opaque: the source
-                continue;
-            }
-            BlendPixel(sp[0], dp);
-            BlendPixel(sp[1], dp + 1);
+        if (bytewise) {
+            memset(p, (int)(value & 0xFF), (size_t)n * 4);
+            continue;
         }
-        if (n > 0)
-            BlendPixel(*sp, dp);
+        for (; n > 0; --n)
+            *p++ = value;
     }
-    return true;
 }
 
 void blt_BlendGlyphPixel(uint32_t* p, int index, int textR, int textG, int textB,

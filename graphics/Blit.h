@@ -44,8 +44,9 @@ bool pix_BlendConst(const PixelBuffer& dst, const PixelBuffer& src, int x, int y
 bool pix_BlendAlpha(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect);
 // Sprite onto layer: blt_BlendPixel for every pixel.
 bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y, const RECT* srcRect);
-// The blends' packed-integer paths: MMX everywhere (the game's baseline), SSE2 chosen at the first
-// blend when the processor has it; a build without a packed-integer unit has the scalar one alone.
+// The blends' paths: the rules one byte at a time (every build has it; the only one where there is
+// no packed-integer unit), MMX (the game's baseline), SSE2 chosen at the first blend when the
+// processor has it. Every path gives the same pixels.
 enum { PIX_PATH_SCALAR = 0, PIX_PATH_MMX = 1, PIX_PATH_SSE2 = 2 };
 bool pix_HasPath(int path);
 // Makes the blends run on path when the processor has it (else nothing changes); returns the one
