@@ -470,35 +470,50 @@ inline void BlendAlphaGroup(const uint32_t* sp, uint32_t* dp)
     Store4(dp, BlendAlpha4(s, d));
 }
 
-// Blends whole groups; eight pixels at a time while they are all transparent or all opaque (most
-// of a layer), else four. Returns the pixels done.
+// True when the alpha bytes of the four pixels all equal the byte of value (0 or 0xFF in every
+// byte), through the top bit of each byte's compare.
+inline bool AlphasAre(__m128i v, __m128i value)
+{
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(v, value)) & 0x8888) == 0x8888;
+}
+
+inline __m128i Or4(__m128i a, __m128i b, __m128i c, __m128i d) { return _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)); }
+inline __m128i And4(__m128i a, __m128i b, __m128i c, __m128i d) { return _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d)); }
+
+// Blends whole groups; sixteen pixels (a cache line) at a time while they are all transparent or
+// all opaque (most of a layer), else four. Returns the pixels done.
 int BlendAlphaRow4(const uint32_t* sp, uint32_t* dp, int n)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
     int done = 0;
-    for (; n - done >= 8; done += 8) {
-        __m128i s0 = Load4(sp + done), s1 = Load4(sp + done + 4);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(s0, s1), alpha), zero)) == 0xFFFF) {
-            __m128i d0 = Load4(dp + done), d1 = Load4(dp + done + 4);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(d0, d1), alpha), zero)) != 0xFFFF) {
-                Store4(dp + done, _mm_andnot_si128(alpha, d0));
-                Store4(dp + done + 4, _mm_andnot_si128(alpha, d1));
+    for (; n - done >= 16; done += 16) {
+        const uint32_t* s = sp + done;
+        uint32_t* d = dp + done;
+        __m128i s0 = Load4(s), s1 = Load4(s + 4), s2 = Load4(s + 8), s3 = Load4(s + 12);
+        if (AlphasAre(Or4(s0, s1, s2, s3), zero)) {
+            __m128i d0 = Load4(d), d1 = Load4(d + 4), d2 = Load4(d + 8), d3 = Load4(d + 12);
+            if (!AlphasAre(Or4(d0, d1, d2, d3), zero)) {
+                Store4(d, _mm_andnot_si128(alpha, d0));
+                Store4(d + 4, _mm_andnot_si128(alpha, d1));
+                Store4(d + 8, _mm_andnot_si128(alpha, d2));
+                Store4(d + 12, _mm_andnot_si128(alpha, d3));
             }
             continue;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(s0, s1), alpha), alpha)) == 0xFFFF) {
-            Store4(dp + done, _mm_andnot_si128(alpha, s0));
-            Store4(dp + done + 4, _mm_andnot_si128(alpha, s1));
+        if (AlphasAre(And4(s0, s1, s2, s3), ones)) {
+            Store4(d, _mm_andnot_si128(alpha, s0));
+            Store4(d + 4, _mm_andnot_si128(alpha, s1));
+            Store4(d + 8, _mm_andnot_si128(alpha, s2));
+            Store4(d + 12, _mm_andnot_si128(alpha, s3));
             continue;
         }
-        BlendAlphaGroup(sp + done, dp + done);
-        BlendAlphaGroup(sp + done + 4, dp + done + 4);
+        for (int k = 0; k < 16; k += 4)
+            BlendAlphaGroup(s + k, d + k);
     }
-    if (n - done >= 4) {
+    for (; n - done >= 4; done += 4)
         BlendAlphaGroup(sp + done, dp + done);
-        done += 4;
-    }
     return done;
 }
 
@@ -529,56 +544,66 @@ inline __m128i OverOpaque4(__m128i s, __m128i d)
 
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
-// Alpha composition for whole groups of four. Lanes whose source is transparent keep the
-// destination, lanes whose source is opaque or whose destination is transparent take the source,
-// lanes over an opaque destination blend in place; a group with two translucent pixels of both
-// kinds goes through the table rule one pixel at a time. Returns the pixels done.
-int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
+// Alpha composition of one group of four. Lanes whose source is transparent keep the destination,
+// lanes whose source is opaque or whose destination is transparent take the source, lanes over an
+// opaque destination blend in place; a group with two translucent pixels of both kinds goes
+// through the table rule one pixel at a time.
+inline void AlphaOverGroup(const uint32_t* sp, uint32_t* dp)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i zero = _mm_setzero_si128();
-    int done = 0;
-    for (; n - done >= 4; done += 4) {
-        if (n - done >= 8) {   // runs of eight transparent or opaque sources first
-            __m128i s0 = Load4(sp + done), s1 = Load4(sp + done + 4);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(s0, s1), alpha), zero)) == 0xFFFF) {
-                done += 4;
-                continue;
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(s0, s1), alpha), alpha)) == 0xFFFF) {
-                Store4(dp + done, s0);
-                Store4(dp + done + 4, s1);
-                done += 4;
-                continue;
-            }
-        }
-        __m128i s = Load4(sp + done);
-        __m128i sa = _mm_and_si128(s, alpha);
-        __m128i keep = _mm_cmpeq_epi32(sa, zero);
-        if (_mm_movemask_epi8(keep) == 0xFFFF)
-            continue;
-        __m128i opaque = _mm_cmpeq_epi32(sa, alpha);
-        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-            Store4(dp + done, s);
-            continue;
-        }
-        __m128i d = Load4(dp + done);
-        __m128i da = _mm_and_si128(d, alpha);
-        __m128i take = _mm_andnot_si128(keep, _mm_or_si128(opaque, _mm_cmpeq_epi32(da, zero)));
-        __m128i simple = _mm_or_si128(keep, take);
-        int simpleMask = _mm_movemask_epi8(simple);
-        if (simpleMask == 0xFFFF) {
-            Store4(dp + done, Select(take, s, d));
-            continue;
-        }
-        __m128i overOpaque = _mm_andnot_si128(simple, _mm_cmpeq_epi32(da, alpha));
-        if ((simpleMask | _mm_movemask_epi8(overOpaque)) == 0xFFFF) {
-            Store4(dp + done, Select(take, s, Select(keep, d, OverOpaque4(s, d))));
-            continue;
-        }
-        for (int k = 0; k < 4; ++k)
-            BlendPixel(sp[done + k], dp + done + k);
+    __m128i s = Load4(sp);
+    __m128i sa = _mm_and_si128(s, alpha);
+    __m128i keep = _mm_cmpeq_epi32(sa, zero);
+    if (_mm_movemask_epi8(keep) == 0xFFFF)
+        return;
+    __m128i opaque = _mm_cmpeq_epi32(sa, alpha);
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+        Store4(dp, s);
+        return;
     }
+    __m128i d = Load4(dp);
+    __m128i da = _mm_and_si128(d, alpha);
+    __m128i take = _mm_andnot_si128(keep, _mm_or_si128(opaque, _mm_cmpeq_epi32(da, zero)));
+    __m128i simple = _mm_or_si128(keep, take);
+    int simpleMask = _mm_movemask_epi8(simple);
+    if (simpleMask == 0xFFFF) {
+        Store4(dp, Select(take, s, d));
+        return;
+    }
+    __m128i overOpaque = _mm_andnot_si128(simple, _mm_cmpeq_epi32(da, alpha));
+    if ((simpleMask | _mm_movemask_epi8(overOpaque)) == 0xFFFF) {
+        Store4(dp, Select(take, s, Select(keep, d, OverOpaque4(s, d))));
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        BlendPixel(sp[k], dp + k);
+}
+
+// Alpha composition for whole groups of four; returns the pixels done.
+int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    int done = 0;
+    for (; n - done >= 16; done += 16) {   // runs of sixteen transparent or opaque sources first
+        const uint32_t* s = sp + done;
+        uint32_t* d = dp + done;
+        __m128i s0 = Load4(s), s1 = Load4(s + 4), s2 = Load4(s + 8), s3 = Load4(s + 12);
+        if (AlphasAre(Or4(s0, s1, s2, s3), zero))
+            continue;
+        if (AlphasAre(And4(s0, s1, s2, s3), ones)) {
+            Store4(d, s0);
+            Store4(d + 4, s1);
+            Store4(d + 8, s2);
+            Store4(d + 12, s3);
+            continue;
+        }
+        for (int k = 0; k < 16; k += 4)
+            AlphaOverGroup(s + k, d + k);
+    }
+    for (; n - done >= 4; done += 4)
+        AlphaOverGroup(sp + done, dp + done);
     return done;
 }
 

@@ -221,11 +221,13 @@ TEST(Blits, RandomPixelsAgainstReference)
             FillRandom(&dst, &rng);
             const int x0 = (int)(rng() % 3), y0 = (int)(rng() % 2);
             for (int i = 0; i < w; ++i) src.At(i, 0) = (src.At(i, 0) & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0);
-            // Runs of transparent and opaque pixels and over opaque or transparent destinations, as
+            // Runs of transparent and opaque pixels (8, 16 and 32 long, so the paths' runs of a
+            // cache line start and end inside them) and over opaque or transparent destinations, as
             // whole layers have them.
+            const int run = 8 << (round % 3);
             for (int r = 1; r < h; ++r)
                 for (int i = 0; i < w; ++i) {
-                    int kind = (i / 8 + r) % 4;
+                    int kind = (i / run + r) % 4;
                     if (kind == 0) src.At(i, r) &= 0x00FFFFFF;
                     if (kind == 1) src.At(i, r) |= 0xFF000000u;
                     if ((i / 4 + r) % 3 == 0) dst.At(x0 + i, y0 + r) |= 0xFF000000u;
