@@ -413,6 +413,11 @@ int FillRow4(uint32_t* p, int n, uint32_t value)
 }
 #endif
 
+// floor(byte * w / 256) per 16-bit lane for the low or the high eight bytes of v: each byte
+// moved to the top of its lane, so the high half of the product drops the remainder.
+inline __m128i MulLow(__m128i v, __m128i w) { return _mm_mulhi_epu16(_mm_unpacklo_epi8(_mm_setzero_si128(), v), w); }
+inline __m128i MulHigh(__m128i v, __m128i w) { return _mm_mulhi_epu16(_mm_unpackhi_epi8(_mm_setzero_si128(), v), w); }
+
 // The cross-fade rule for whole groups of four pixels; exactly the per-pixel rule. Returns the pixels done.
 int BlendConstRow4(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights, uint32_t dstWeights)
 {
@@ -422,10 +427,8 @@ int BlendConstRow4(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights,
     int done = 0;
     for (; n - done >= 4; done += 4) {
         __m128i s = Load4(sp + done), d = Load4(dp + done);
-        __m128i lo = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), ws), 8),
-                                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd), 8));
-        __m128i hi = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ws), 8),
-                                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd), 8));
+        __m128i lo = _mm_adds_epu16(MulLow(s, ws), MulLow(d, wd));
+        __m128i hi = _mm_adds_epu16(MulHigh(s, ws), MulHigh(d, wd));
         Store4(dp + done, _mm_packus_epi16(lo, hi));
     }
     return done;
@@ -434,7 +437,6 @@ int BlendConstRow4(const uint32_t* sp, uint32_t* dp, int n, uint32_t srcWeights,
 // The layer blend for four pixels; exactly the per-pixel rule.
 inline __m128i BlendAlpha4(__m128i s, __m128i d)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     const __m128i full = _mm_set_epi16(0, 256, 256, 256, 0, 256, 256, 256);
     __m128i a = _mm_srli_epi32(s, 24);
@@ -443,10 +445,8 @@ inline __m128i BlendAlpha4(__m128i s, __m128i d)
     __m128i wsLo = _mm_and_si128(_mm_unpacklo_epi32(w2, w2), colourLanes);
     __m128i wsHi = _mm_and_si128(_mm_unpackhi_epi32(w2, w2), colourLanes);
     __m128i wdLo = _mm_sub_epi16(full, wsLo), wdHi = _mm_sub_epi16(full, wsHi);
-    __m128i lo = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), wsLo), 8),
-                                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wdLo), 8));
-    __m128i hi = _mm_adds_epu16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), wsHi), 8),
-                                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wdHi), 8));
+    __m128i lo = _mm_add_epi16(MulLow(s, wsLo), MulLow(d, wdLo));   // at most 255: no carry
+    __m128i hi = _mm_add_epi16(MulHigh(s, wsHi), MulHigh(d, wdHi));
     return _mm_packus_epi16(lo, hi);
 }
 
