@@ -480,8 +480,9 @@ inline bool AlphasAre(__m128i v, __m128i value)
 inline __m128i Or4(__m128i a, __m128i b, __m128i c, __m128i d) { return _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)); }
 inline __m128i And4(__m128i a, __m128i b, __m128i c, __m128i d) { return _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d)); }
 
-// Blends whole groups; sixteen pixels (a cache line) at a time while they are all transparent or
-// all opaque (most of a layer), else four. Returns the pixels done.
+// Blends whole groups: sixteen pixels (a cache line) at a time, with short ways while they are all
+// transparent or all opaque (most of a layer); the rest of the row four at a time. Returns the
+// pixels done.
 int BlendAlphaRow4(const uint32_t* sp, uint32_t* dp, int n)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
@@ -509,8 +510,11 @@ int BlendAlphaRow4(const uint32_t* sp, uint32_t* dp, int n)
             Store4(d + 12, _mm_andnot_si128(alpha, s3));
             continue;
         }
-        for (int k = 0; k < 16; k += 4)
-            BlendAlphaGroup(s + k, d + k);
+        // Mixed: the arithmetic alone, exact for every alpha, costs less than checks per group.
+        Store4(d, BlendAlpha4(s0, Load4(d)));
+        Store4(d + 4, BlendAlpha4(s1, Load4(d + 4)));
+        Store4(d + 8, BlendAlpha4(s2, Load4(d + 8)));
+        Store4(d + 12, BlendAlpha4(s3, Load4(d + 12)));
     }
     for (; n - done >= 4; done += 4)
         BlendAlphaGroup(sp + done, dp + done);
@@ -548,7 +552,8 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(
 // lanes whose source is opaque or whose destination is transparent take the source, lanes over an
 // opaque destination blend in place; a group with two translucent pixels of both kinds goes
 // through the table rule one pixel at a time.
-inline void AlphaOverGroup(const uint32_t* sp, uint32_t* dp)
+// Kept inline in the row loop: the call cost more than a simple group's work.
+__attribute__((always_inline)) inline void AlphaOverGroup(const uint32_t* sp, uint32_t* dp)
 {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     const __m128i zero = _mm_setzero_si128();
