@@ -14,9 +14,10 @@
 #include <emmintrin.h>
 #define ML_HAVE_SSE2 1
 #endif
-// The Windows C library's fill is several times slower under Wine than plain 16-byte stores.
-#if defined(ML_HAVE_SSE2) && defined(_WIN32)
-#define ML_FILL_SSE2 1
+// The Windows C library's fill is several times slower under Wine than the processor's own
+// string store, which every x86 has.
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+#define ML_FILL_STRING 1
 #endif
 
 namespace {
@@ -395,24 +396,6 @@ namespace {
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
 inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
 
-#ifdef ML_FILL_SSE2
-// Whole groups of four pixels of a fill; returns the pixels done.
-int FillRow4(uint32_t* p, int n, uint32_t value)
-{
-    const __m128i v = _mm_set1_epi32((int)value);
-    int done = 0;
-    for (; n - done >= 16; done += 16) {
-        Store4(p + done, v);
-        Store4(p + done + 4, v);
-        Store4(p + done + 8, v);
-        Store4(p + done + 12, v);
-    }
-    for (; n - done >= 4; done += 4)
-        Store4(p + done, v);
-    return done;
-}
-#endif
-
 // floor(byte * w / 256) per 16-bit lane for the low or the high eight bytes of v: each byte
 // moved to the top of its lane, so the high half of the product drops the remainder.
 inline __m128i MulLow(__m128i v, __m128i w) { return _mm_mulhi_epu16(_mm_unpacklo_epi8(_mm_setzero_si128(), v), w); }
@@ -705,31 +688,32 @@ bool pix_AlphaOver(const PixelBuffer& dst, const PixelBuffer& src, int x, int y,
     return BlendRows(dst, src, x, y, srcRect, AlphaOverRows{});
 }
 
+namespace {
+
+void FillRow(uint32_t* p, int n, uint32_t value)
+{
+#ifdef ML_FILL_STRING
+    size_t count = (size_t)n;
+    __asm__ volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(value) : "memory");
+#else
+    if ((value & 0xFF) * 0x01010101u == value) {
+        memset(p, (int)(value & 0xFF), (size_t)n * 4);
+        return;
+    }
+    for (; n > 0; --n)
+        *p++ = value;
+#endif
+}
+
+}  // namespace
+
 void pix_Fill(const PixelBuffer& dst, const RECT& r, uint32_t value)
 {
     RECT c;
     if (!dst.bits || !rect_Intersect(&c, r, rect_Make(0, 0, dst.width, dst.height)))
         return;
-    bool bytewise = (value & 0xFF) * 0x01010101u == value;
-#ifdef ML_FILL_SSE2
-    const bool sse2 = ActivePath() == PIX_PATH_SSE2;
-#endif
-    for (int y = c.top; y < c.bottom; ++y) {
-        uint32_t* p = pix_Row(dst, y) + c.left;
-        int n = c.right - c.left;
-#ifdef ML_FILL_SSE2
-        if (sse2) {
-            int four = FillRow4(p, n, value);
-            p += four, n -= four;
-        }
-#endif
-        if (bytewise) {
-            memset(p, (int)(value & 0xFF), (size_t)n * 4);
-            continue;
-        }
-        for (; n > 0; --n)
-            *p++ = value;
-    }
+    for (int y = c.top; y < c.bottom; ++y)
+        FillRow(pix_Row(dst, y) + c.left, c.right - c.left, value);
 }
 
 void blt_BlendGlyphPixel(uint32_t* p, int index, int textR, int textG, int textB,
