@@ -568,6 +568,9 @@ __attribute__((always_inline)) inline void AlphaOverGroup(const uint32_t* sp, ui
         BlendPixel(sp[k], dp + k);
 }
 
+// All ones in the lanes whose alpha is 0.
+inline __m128i AlphaIsZero(__m128i v) { return _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32((int)0xFF000000u)), _mm_setzero_si128()); }
+
 // Alpha composition for whole groups of four; returns the pixels done.
 int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
 {
@@ -585,6 +588,14 @@ int AlphaOverRow4(const uint32_t* sp, uint32_t* dp, int n)
             Store4(d + 4, s1);
             Store4(d + 8, s2);
             Store4(d + 12, s3);
+            continue;
+        }
+        __m128i d0 = Load4(d), d1 = Load4(d + 4), d2 = Load4(d + 8), d3 = Load4(d + 12);
+        if (AlphasAre(Or4(d0, d1, d2, d3), zero)) {   // onto a cleared area: the source where not transparent
+            Store4(d, Select(AlphaIsZero(s0), d0, s0));
+            Store4(d + 4, Select(AlphaIsZero(s1), d1, s1));
+            Store4(d + 8, Select(AlphaIsZero(s2), d2, s2));
+            Store4(d + 12, Select(AlphaIsZero(s3), d3, s3));
             continue;
         }
         for (int k = 0; k < 16; k += 4)

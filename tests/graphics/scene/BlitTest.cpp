@@ -190,8 +190,8 @@ TEST(BlendGlyphPixel, IndexTable)
 
 // ---- blits over buffers ------------------------------------------------------------------------
 
-// Runs check once on every blend path this processor has (MMX and SSE2 on the game's build),
-// each path named in the failures.
+// Runs check once on every blend path this build and processor have (the byte-at-a-time one, MMX
+// and SSE2 on x86), each path named in the failures.
 template <class F>
 void OnEveryPath(F check)
 {
@@ -222,16 +222,16 @@ TEST(Blits, RandomPixelsAgainstReference)
             const int x0 = (int)(rng() % 3), y0 = (int)(rng() % 2);
             for (int i = 0; i < w; ++i) src.At(i, 0) = (src.At(i, 0) & 0xFFFFFF) | (i % 2 ? 0xFF000000u : 0);
             // Runs of transparent and opaque pixels (8, 16 and 32 long, so the paths' runs of a
-            // cache line start and end inside them) and over opaque or transparent destinations, as
-            // whole layers have them.
-            const int run = 8 << (round % 3);
+            // cache line start and end inside them) over runs of opaque or transparent destinations
+            // (4 to 32 long: a cleared layer under a sprite's soft edge), as whole layers have them.
+            const int run = 8 << (round % 3), dstRun = 4 << (round % 4);
             for (int r = 1; r < h; ++r)
                 for (int i = 0; i < w; ++i) {
                     int kind = (i / run + r) % 4;
                     if (kind == 0) src.At(i, r) &= 0x00FFFFFF;
                     if (kind == 1) src.At(i, r) |= 0xFF000000u;
-                    if ((i / 4 + r) % 3 == 0) dst.At(x0 + i, y0 + r) |= 0xFF000000u;
-                    if ((i / 4 + r) % 3 == 1) dst.At(x0 + i, y0 + r) &= 0x00FFFFFF;
+                    if ((i / dstRun + r) % 3 == 0) dst.At(x0 + i, y0 + r) |= 0xFF000000u;
+                    if ((i / dstRun + r) % 3 == 1) dst.At(x0 + i, y0 + r) &= 0x00FFFFFF;
                 }
             int x = x0, y = y0;
             uint32_t ws = rng(), wd = rng();
