@@ -309,18 +309,30 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
     const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
     int linbits = d.linbits;
     const int refillAt = 11;   // kinds 1 and 2: fewer than 11 bits; kind 3: 10 or fewer
+    const MpaDerived::HuffPair* pairs = mpaTab.huffPairs[mpaTab.huffPairTable[table]];
     MpaHuffReader r = mpaHuffOpen();
     int overrun = 0;
     for (int i = from; i < to; i += 2) {
-        uint32_t e = mpaHuffLeaf(r, root, refillAt);
-        int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
-        if (linbits && (x == 15 || y == 15)) {
-            x = mpaHuffEscaped(r, x, linbits);
-            y = mpaHuffEscaped(r, y, linbits);
+        // Most pairs in one look-up; the rest walk the levels (whose first refill is this one).
+        if (r.bits < refillAt) mpaHuffRefill(r);
+        const MpaDerived::HuffPair& pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
+        int x, y;
+        if (pair.bits) {
+            mpaHuffSkip(r, pair.bits);
+            x = pair.x;
+            y = pair.y;
         } else {
-            // Both sign bits in the buffer (at least two bits are held after the code).
-            x = mpaHuffSign(r, x, x != 0);
-            y = mpaHuffSign(r, y, y != 0);
+            uint32_t e = mpaHuffLeaf(r, root, refillAt);
+            x = int((e >> 8) & 0xFF);
+            y = int((e >> 16) & 0xFF);
+            if (linbits && (x == 15 || y == 15)) {
+                x = mpaHuffEscaped(r, x, linbits);
+                y = mpaHuffEscaped(r, y, linbits);
+            } else {
+                // Both sign bits in the buffer (at least two bits are held after the code).
+                x = mpaHuffSign(r, x, x != 0);
+                y = mpaHuffSign(r, y, y != 0);
+            }
         }
         q[i] = x;
         q[i + 1] = y;

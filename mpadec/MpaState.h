@@ -9,6 +9,8 @@ enum {
     MPA_L12_MAX_BLOCKS = 36,
     MPA_RING = 512,
     MPA_HUFF_POOL = 16384,
+    MPA_HUFF_PAIR_BITS = 10,
+    MPA_HUFF_PAIR_TABLES = 15,   // the distinct code tables of the big values
 };
 
 // ---- bit reader -------------------------------------------------------------------------
@@ -200,6 +202,11 @@ struct MpaDerived {
     float isRatioLsf[2][32][2];  // MPEG-2 {kl, kr}
     uint32_t huffLookup[MPA_HUFF_POOL];
     int huffStart[34];           // root level of each table in huffLookup
+    // The pairs whose code and sign bits fit in the next MPA_HUFF_PAIR_BITS bits, by those bits:
+    // x and y with their signs and the bits they take (0: walk the levels; also every pair of a
+    // linbits table with an escape). One table for each code table, huffPairTable[table] (-1: none).
+    struct HuffPair { int8_t x, y; uint8_t bits; uint8_t unused; } huffPairs[MPA_HUFF_PAIR_TABLES][1 << MPA_HUFF_PAIR_BITS];
+    int8_t huffPairTable[34];
     uint8_t count1A[64][2];      // {length, value}
     // Count1 quadruples by table (A, B) and the next 10 bits, which hold a code and its sign
     // bits (one per non-zero value, v's first): the four values, the bits used and the lines

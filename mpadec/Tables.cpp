@@ -529,6 +529,53 @@ int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count,
     return mpaHuffLevel(pool, poolSize, codes, count, size, 0, 0, rootWidth);
 }
 
+// The pair that the next MPA_HUFF_PAIR_BITS bits start with, walked through the levels as the
+// decoder does; bits 0 when the code and its signs do not fit or x or y is an escape.
+static MpaDerived::HuffPair mpaHuffPairAt(const uint32_t* root, uint32_t window, int escapes)
+{
+    const int width = MPA_HUFF_PAIR_BITS;
+    MpaDerived::HuffPair pair = {0, 0, 0, 0};
+    const uint32_t* level = root;
+    int used = 0;
+    uint32_t e;
+    for (;;) {
+        int w = int(level[0] & 0xFF);
+        if (used + w > width) return pair;
+        e = level[1 + ((window >> (width - used - w)) & ((1u << w) - 1))];
+        if (e >> 24) {
+            used += int(e >> 24);
+            break;
+        }
+        used += w;
+        level += e;
+    }
+    int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
+    if (escapes && (x == 15 || y == 15)) return pair;
+    if (used + (x != 0) + (y != 0) > width) return pair;
+    if (x && ((window >> (width - 1 - used++)) & 1)) x = -x;
+    if (y && ((window >> (width - 1 - used++)) & 1)) y = -y;
+    pair.x = int8_t(x);
+    pair.y = int8_t(y);
+    pair.bits = uint8_t(used);
+    return pair;
+}
+
+static void mpaInitHuffPairs()
+{
+    int tables = 0;
+    for (int t = 0; t < 34; t++) {
+        mpaTab.huffPairTable[t] = -1;
+        if (mpaTab.huffStart[t] < 0 || mpaHuffDesc[t].kind < 1 || mpaHuffDesc[t].kind > 3) continue;
+        for (int u = 0; u < t; u++)
+            if (mpaTab.huffStart[u] == mpaTab.huffStart[t]) mpaTab.huffPairTable[t] = mpaTab.huffPairTable[u];
+        if (mpaTab.huffPairTable[t] >= 0 || tables == MPA_HUFF_PAIR_TABLES) continue;
+        const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[t];
+        for (uint32_t window = 0; window < (1u << MPA_HUFF_PAIR_BITS); window++)
+            mpaTab.huffPairs[tables][window] = mpaHuffPairAt(root, window, mpaHuffDesc[t].linbits);
+        mpaTab.huffPairTable[t] = int8_t(tables++);
+    }
+}
+
 static void mpaInitHuffTables()
 {
     int used = 0;
@@ -544,6 +591,7 @@ static void mpaInitHuffTables()
         mpaTab.huffStart[t] = used;
         used += n;
     }
+    mpaInitHuffPairs();
     for (int e = 0; e < 64; e++) {
         mpaTab.count1A[e][0] = 6;
         mpaTab.count1A[e][1] = 0;
