@@ -454,18 +454,23 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
     int sb = longSb;
     const float* sw = mpaTab.imdctWindow[2];
     for (; sb < allSb; sb++) {
-        float z[36];
-        memset(z, 0, sizeof z);
+        // The three windowed 12-point outputs lie at 6, 12 and 18 of the 36: written out
+        // where each sixth of them falls, not summed into a cleared block.
+        float y[3][12];
         for (int w = 0; w < 3; w++) {
-            float y[12];
-            mpaImdct12(xr + 18 * sb + w, y);
-            for (int i = 0; i < 12; i++) z[6 + 6 * w + i] += y[i] * sw[i];
+            mpaImdct12(xr + 18 * sb + w, y[w]);
+            for (int i = 0; i < 12; i++) y[w][i] *= sw[i];
         }
-        float* ov = overlap + 18 * sb;
+        const float* ov = overlap + 18 * sb;
+        float* o = out + sb;
         float* next = xr + 18 * sb;
-        for (int t = 0; t < 18; t++) {
-            out[32 * t + sb] = z[t] + ov[t];
-            next[t] = z[18 + t];
+        for (int t = 0; t < 6; t++) {
+            o[32 * t] = ov[t];
+            o[32 * (t + 6)] = y[0][t] + ov[t + 6];
+            o[32 * (t + 12)] = y[0][t + 6] + y[1][t] + ov[t + 12];
+            next[t] = y[1][t + 6] + y[2][t];
+            next[t + 6] = y[2][t + 6];
+            next[t + 12] = 0.0f;
         }
     }
     for (; sb < prevSb; sb++) {

@@ -317,18 +317,27 @@ TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
 {
     mpaTablesInit();
     static const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
-    float x[36];
-    for (int i = 0; i < 36; i++) x[i] = float(i + 1);
-    float y[36];
-    memcpy(y, x, sizeof x);
-    mpaL3Antialias(y, 1);
-    for (int i = 0; i < 8; i++) {
-        double cs = 1 / sqrt(1 + ci[i] * ci[i]), ca = ci[i] / sqrt(1 + ci[i] * ci[i]);
-        EXPECT_NEAR(y[17 - i], x[17 - i] * cs - x[18 + i] * ca, 1e-4);
-        EXPECT_NEAR(y[18 + i], x[18 + i] * cs + x[17 - i] * ca, 1e-4);
+    // One boundary (a mixed block), a few, and all 31: the butterflies run four at a time, so
+    // every line of every boundary is checked and the lines between them stay as they were.
+    for (int boundaries : {1, 2, 31}) {
+        SCOPED_TRACE(boundaries);
+        float x[MPA_L3_LINES];
+        for (int i = 0; i < MPA_L3_LINES; i++) x[i] = float((i * 37) % 101 - 50);
+        float y[MPA_L3_LINES];
+        memcpy(y, x, sizeof x);
+        mpaL3Antialias(y, boundaries);
+        std::vector<bool> touched(MPA_L3_LINES, false);
+        for (int b = 1; b <= boundaries; b++)
+            for (int i = 0; i < 8; i++) {
+                int lo = 18 * b - 1 - i, hi = 18 * b + i;
+                double cs = 1 / sqrt(1 + ci[i] * ci[i]), ca = ci[i] / sqrt(1 + ci[i] * ci[i]);
+                EXPECT_NEAR(y[lo], x[lo] * cs - x[hi] * ca, 1e-4) << lo;
+                EXPECT_NEAR(y[hi], x[hi] * cs + x[lo] * ca, 1e-4) << hi;
+                touched[lo] = touched[hi] = true;
+            }
+        for (int i = 0; i < MPA_L3_LINES; i++)
+            if (!touched[i]) EXPECT_EQ(y[i], x[i]) << i;
     }
-    EXPECT_EQ(y[9], x[9]);
-    EXPECT_EQ(y[27], x[27]);
 }
 
 // Dequantisation of every magnitude a stream can code (15 + 8191 with linbits) on every arithmetic
