@@ -33,6 +33,39 @@ static inline float mpaPow43(int32_t v)
     return float(v) * mpaCbrt(a);
 }
 
+// Lines [from, to) of one band, all with the factor f.
+static inline void mpaL3DequantizeBand(const int32_t* q, float* xr, int from, int to, float f)
+{
+    int i = from;
+#if !MPA_PATH_X87
+    // Four at a time while all four come from the table (all of v + 32 in 0 to 63).
+    const MpaV4 fv = {f, f, f, f};
+    const float* table = mpaTab.pow43 + 32;
+    for (; i + 4 <= to; i += 4) {
+        int32_t a = q[i], b = q[i + 1], c = q[i + 2], d = q[i + 3];
+        if (uint32_t((a + 32) | (b + 32) | (c + 32) | (d + 32)) < 64u) {
+            MpaV4 p = {table[a], table[b], table[c], table[d]};
+            mpaStore4(xr + i, p * fv);
+        } else {
+            for (int k = 0; k < 4; k++) xr[i + k] = mpaPow43(q[i + k]) * f;
+        }
+    }
+#endif
+    for (; i < to; i++) xr[i] = mpaPow43(q[i]) * f;
+}
+
+// The long band holding the last non-zero value below line `end` (-1: none).
+static int mpaL3LastLongBand(const int32_t* q, int end)
+{
+    const MpaDecoder& s = mpaState;
+    int i = end - 1;
+    while (i >= 0 && !q[i]) i--;
+    if (i < 0) return -1;
+    int b = 0;
+    while (s.longEnd[b] <= i) b++;
+    return b;
+}
+
 int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf, const MpaL3SideInfo* si,
                     MpaL3BandInfo* info, int mixedLongBands)
 {
@@ -52,21 +85,16 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
     info->longBands = longBands;
     info->lastBand = -1;
     info->lastShort[0] = info->lastShort[1] = info->lastShort[2] = -1;
-    int lastLong = -1;
     int end = 0;
     int b = 0;
     for (; b < longBands && s.longStart[b] < bound; b++) {
         int p = si->preflag ? mpaL3Pretab[b] : 0;
         float f = gain * mpaTab.scalefac[ss][p][sf[b] & 31];
         int stop = s.longEnd[b];
-        int32_t any = 0;
-        for (int i = s.longStart[b]; i < stop; i++) {
-            any |= q[i];
-            xr[i] = mpaPow43(q[i]) * f;
-        }
-        if (any) lastLong = b;
+        mpaL3DequantizeBand(q, xr, s.longStart[b], stop, f);
         end = stop;
     }
+    int lastLong = mpaL3LastLongBand(q, end);
     if (shortBlock) {
         for (b = info->firstShortBand; b < 13 && 3 * s.shortStart[b] < bound; b++) {
             int start3 = 3 * s.shortStart[b], width = s.shortWidth[b];
@@ -399,6 +427,20 @@ static inline void mpaScatter18(const MpaV4* x, float* p)
 }
 #endif
 
+// The windowed 36-point IMDCT of one subband (or four side by side) from its DCT-IV X, by halves
+// without a test per output: y[t] = first half + overlap ov[t], z[t] = second half (the next
+// overlap). The outputs are X[9..17], then -X[17..0], then -X[0..8].
+template <typename T>
+static inline void mpaImdct36Window(const T* X, const float* win, const T* ov, T* y, T* z)
+{
+    for (int t = 0; t < 9; t++) {
+        y[t] = X[t + 9] * win[t] + ov[t];
+        y[t + 9] = ov[t + 9] - X[17 - t] * win[t + 9];
+        z[t] = -(X[8 - t] * win[t + 18]);
+        z[t + 9] = -(X[t] * win[t + 27]);
+    }
+}
+
 // Long-window subbands [from, to), four at a time: the transforms side by side (subband j of a
 // group in lane j), windowed and overlapped into out's rows, which hold the subbands in a row.
 // The x87 path takes them one at a time.
@@ -406,38 +448,31 @@ static void mpaL3HybridLong(float* xr, const float* overlap, float* out, const f
 {
 #if MPA_PATH_X87
     for (int sb = from; sb < to; sb++) {
-        float X[18];
+        float X[18], y[18];
         mpaDctIv18(xr + 18 * sb, X);
-        const float* ov = overlap + 18 * sb;
         float* next = xr + 18 * sb;
-        for (int t = 0; t < 18; t++) {
-            out[32 * t + sb] = mpaImdct36Out(X, t) * win[t] + ov[t];
-            next[t] = mpaImdct36Out(X, 18 + t) * win[18 + t];
-        }
+        mpaImdct36Window(X, win, overlap + 18 * sb, y, next);
+        for (int t = 0; t < 18; t++) out[32 * t + sb] = y[t];
     }
 #else
     for (int sb = from; sb < to; sb += 4) {
         int lanes = mpaMin(4, to - sb);
-        MpaV4 x[18], X[18], o[18], z[18];
+        MpaV4 x[18], X[18], o[18], y[18], z[18];
         mpaGather18(xr + 18 * sb, x);
         mpaGather18(overlap + 18 * sb, o);
         mpaDctIv18(x, X);
-        for (int t = 0; t < 18; t++) {
-            MpaV4 y = mpaImdct36Out(X, t) * win[t] + o[t];
-            z[t] = mpaImdct36Out(X, 18 + t) * win[18 + t];
-            if (lanes == 4) {
-                mpaStore4(out + 32 * t + sb, y);
-            } else {
-                for (int j = 0; j < lanes; j++) out[32 * t + sb + j] = y[j];
-            }
-        }
+        mpaImdct36Window(X, win, o, y, z);
         float* next = xr + 18 * sb;
         if (lanes == 4) {
+            for (int t = 0; t < 18; t++) mpaStore4(out + 32 * t + sb, y[t]);
             mpaScatter18(z, next);
-        } else {
-            for (int j = 0; j < lanes; j++)
-                for (int t = 0; t < 18; t++) next[18 * j + t] = z[t][j];
+            continue;
         }
+        for (int j = 0; j < lanes; j++)
+            for (int t = 0; t < 18; t++) {
+                out[32 * t + sb + j] = y[t][j];
+                next[18 * j + t] = z[t][j];
+            }
     }
 #endif
 }
