@@ -462,17 +462,16 @@ static void mpaL3HybridLong(float* xr, const float* overlap, float* out, const f
         mpaGather18(overlap + 18 * sb, o);
         mpaDctIv18(x, X);
         mpaImdct36Window(X, win, o, y, z);
+        // Lanes past `to` go to output subbands that the caller writes afterwards; the next
+        // overlap of a partial group keeps the spectrum of the subbands after it.
+        for (int t = 0; t < 18; t++) mpaStore4(out + 32 * t + sb, y[t]);
         float* next = xr + 18 * sb;
         if (lanes == 4) {
-            for (int t = 0; t < 18; t++) mpaStore4(out + 32 * t + sb, y[t]);
             mpaScatter18(z, next);
             continue;
         }
         for (int j = 0; j < lanes; j++)
-            for (int t = 0; t < 18; t++) {
-                out[32 * t + sb + j] = y[t][j];
-                next[18 * j + t] = z[t][j];
-            }
+            for (int t = 0; t < 18; t++) next[18 * j + t] = z[t][j];
     }
 #endif
 }
