@@ -411,20 +411,6 @@ static inline void mpaGather18(const float* p, MpaV4* x)
     }
     for (int k = 16; k < 18; k++) x[k] = MpaV4{p[k], p[18 + k], p[36 + k], p[54 + k]};
 }
-
-static inline void mpaScatter18(const MpaV4* x, float* p)
-{
-    for (int b = 0; b < 16; b += 4) {
-        MpaV4 r0 = x[b], r1 = x[b + 1], r2 = x[b + 2], r3 = x[b + 3];
-        mpaTranspose4(r0, r1, r2, r3);
-        mpaStore4(p + b, r0);
-        mpaStore4(p + 18 + b, r1);
-        mpaStore4(p + 36 + b, r2);
-        mpaStore4(p + 54 + b, r3);
-    }
-    for (int k = 16; k < 18; k++)
-        for (int j = 0; j < 4; j++) p[18 * j + k] = x[k][j];
-}
 #endif
 
 // The windowed 36-point IMDCT of one subband (or four side by side) from its DCT-IV X, by halves
@@ -441,41 +427,37 @@ static inline void mpaImdct36Window(const T* X, const float* win, const T* ov, T
     }
 }
 
-// Long-window subbands [from, to), four at a time: the transforms side by side (subband j of a
-// group in lane j), windowed and overlapped into out's rows, which hold the subbands in a row.
-// The x87 path takes them one at a time.
-static void mpaL3HybridLong(float* xr, const float* overlap, float* out, const float* win, int from, int to)
+// One subband on its own: the long transform, or the three short ones (every third line of `in`,
+// each windowed output written where its sixth falls), with the overlap ov added to the first
+// half y; z is the second half, the next overlap.
+static inline void mpaL3LongSubband(const float* in, const float* win, const float* ov, float* y, float* z)
 {
-#if MPA_PATH_X87
-    for (int sb = from; sb < to; sb++) {
-        float X[18], y[18];
-        mpaDctIv18(xr + 18 * sb, X);
-        float* next = xr + 18 * sb;
-        mpaImdct36Window(X, win, overlap + 18 * sb, y, next);
-        for (int t = 0; t < 18; t++) out[32 * t + sb] = y[t];
-    }
-#else
-    for (int sb = from; sb < to; sb += 4) {
-        int lanes = mpaMin(4, to - sb);
-        MpaV4 x[18], X[18], o[18], y[18], z[18];
-        mpaGather18(xr + 18 * sb, x);
-        mpaGather18(overlap + 18 * sb, o);
-        mpaDctIv18(x, X);
-        mpaImdct36Window(X, win, o, y, z);
-        // Lanes past `to` go to output subbands that the caller writes afterwards; the next
-        // overlap of a partial group keeps the spectrum of the subbands after it.
-        for (int t = 0; t < 18; t++) mpaStore4(out + 32 * t + sb, y[t]);
-        float* next = xr + 18 * sb;
-        if (lanes == 4) {
-            mpaScatter18(z, next);
-            continue;
-        }
-        for (int j = 0; j < lanes; j++)
-            for (int t = 0; t < 18; t++) next[18 * j + t] = z[t][j];
-    }
-#endif
+    float X[18];
+    mpaDctIv18(in, X);
+    mpaImdct36Window(X, win, ov, y, z);
 }
 
+static inline void mpaL3ShortSubband(const float* in, const float* sw, const float* ov, float* y, float* z)
+{
+    float w3[3][12];
+    for (int w = 0; w < 3; w++) {
+        mpaImdct12(in + w, w3[w]);
+        for (int i = 0; i < 12; i++) w3[w][i] *= sw[i];
+    }
+    for (int t = 0; t < 6; t++) {
+        y[t] = ov[t];
+        y[t + 6] = w3[0][t] + ov[t + 6];
+        y[t + 12] = w3[0][t + 6] + w3[1][t] + ov[t + 12];
+        z[t] = w3[1][t + 6] + w3[2][t];
+        z[t + 6] = w3[2][t + 6];
+        z[t + 12] = 0.0f;
+    }
+}
+
+// The filter bank four subbands at a time: a group's 72 spectrum lines in, its 18 output rows of
+// four and its next overlap (four subbands side by side, see mpaL3OverlapIndex) out. Long
+// subbands of a group take the four-lane transform together (one at a time on the x87 path);
+// the group's lines are all read before its slot is overwritten.
 int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLines, int lines,
                 int previous)
 {
@@ -484,40 +466,52 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
     int longSb = mpaMin((longLines + 17) / 18, limit);
     int allSb = mpaMax(mpaMin((lines + 17) / 18, limit), longSb);
     int prevSb = mpaMin((previous + 17) / 18, limit);
-    mpaL3HybridLong(xr, overlap, out, mpaTab.imdctWindow[blockType == 2 ? 0 : blockType], 0, longSb);
-    int sb = longSb;
+    int produced = mpaMax(allSb, prevSb);
+    const float* lw = mpaTab.imdctWindow[blockType == 2 ? 0 : blockType];
     const float* sw = mpaTab.imdctWindow[2];
-    for (; sb < allSb; sb++) {
-        // The three windowed 12-point outputs lie at 6, 12 and 18 of the 36: written out
-        // where each sixth of them falls, not summed into a cleared block.
-        float y[3][12];
-        for (int w = 0; w < 3; w++) {
-            mpaImdct12(xr + 18 * sb + w, y[w]);
-            for (int i = 0; i < 12; i++) y[w][i] *= sw[i];
+    int first = 0;
+    for (; first < produced; first += 4) {
+        float* slot = xr + 18 * first;
+        const float* ov = overlap + 18 * first;
+        MpaV4 y[18], z[18];
+        int lane = 0;
+#if !MPA_PATH_X87
+        if (first < longSb) {
+            MpaV4 x[18], X[18], o[18];
+            mpaGather18(slot, x);
+            for (int t = 0; t < 18; t++) o[t] = mpaLoad4(ov + 4 * t);
+            mpaDctIv18(x, X);
+            mpaImdct36Window(X, lw, o, y, z);
+            lane = mpaMin(4, longSb - first);
         }
-        const float* ov = overlap + 18 * sb;
-        float* o = out + sb;
-        float* next = xr + 18 * sb;
-        for (int t = 0; t < 6; t++) {
-            o[32 * t] = ov[t];
-            o[32 * (t + 6)] = y[0][t] + ov[t + 6];
-            o[32 * (t + 12)] = y[0][t + 6] + y[1][t] + ov[t + 12];
-            next[t] = y[1][t + 6] + y[2][t];
-            next[t + 6] = y[2][t + 6];
-            next[t + 12] = 0.0f;
+#endif
+        for (; lane < 4; lane++) {
+            int sb = first + lane;
+            float o[18], ys[18], zs[18];
+            for (int t = 0; t < 18; t++) o[t] = ov[4 * t + lane];
+            if (sb < longSb) {
+                mpaL3LongSubband(slot + 18 * lane, lw, o, ys, zs);
+            } else if (sb < allSb) {
+                mpaL3ShortSubband(slot + 18 * lane, sw, o, ys, zs);
+            } else {
+                // Overlap only where the previous granule left one; past that, zero.
+                for (int t = 0; t < 18; t++) {
+                    ys[t] = sb < produced ? o[t] : 0.0f;
+                    zs[t] = 0.0f;
+                }
+            }
+            for (int t = 0; t < 18; t++) {
+                y[t][lane] = ys[t];
+                z[t][lane] = zs[t];
+            }
         }
-    }
-    for (; sb < prevSb; sb++) {
-        float* ov = overlap + 18 * sb;
-        float* next = xr + 18 * sb;
         for (int t = 0; t < 18; t++) {
-            out[32 * t + sb] = ov[t];
-            next[t] = 0.0f;
+            mpaStore4(out + 32 * t + first, y[t]);
+            mpaStore4(slot + 4 * t, z[t]);
         }
     }
-    int produced = sb;
-    for (; sb < 32; sb++)
-        for (int t = 0; t < 18; t++) out[32 * t + sb] = 0.0f;
+    for (int t = 0; t < 18; t++)
+        for (int sb = first; sb < 32; sb++) out[32 * t + sb] = 0.0f;
     return produced * 18;
 }
 

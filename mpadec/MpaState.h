@@ -321,6 +321,9 @@ int mpaL3Dequantize(const int32_t* quant, float* spectrum, int* nonzero, const i
                     const MpaL3SideInfo* si, MpaL3BandInfo* info, int mixedLongBands);
 void mpaL3Stereo(int slot, int granuleSideIndex);
 void mpaL3Antialias(float* spectrum, int boundaries);
+// The overlap that the hybrid filter keeps in a granule slot: slot t of subband sb, the
+// subbands side by side in fours (the order the four-lane transforms make them in).
+inline int mpaL3OverlapIndex(int sb, int t) { return 72 * (sb >> 2) + 4 * t + (sb & 3); }
 int mpaL3Hybrid(float* spectrum, float* overlap, float* output, int blockType, int longLines,
                 int lines, int previous);
 void mpaImdct36(const float* in, float* out36);

@@ -299,9 +299,12 @@ TEST(MpaSynth, HybridFilterEqualsTheStandardsPerSubband)
                         z[6 + 6 * w + i] += acc * sin(kPi / 12 * (i + 0.5));
                     }
             }
+            // The overlaps lie four subbands side by side; a group the filter reaches gets zeros
+            // past the last subband produced, a group it does not reach keeps its lines.
             for (int t = 0; t < 18; t++) {
-                wantOut[32 * t + sb] = sb < produced ? z[t] + overlap[18 * sb + t] : 0.0;
-                wantNext[18 * sb + t] = sb < produced ? z[18 + t] : xr[18 * sb + t];
+                int at = mpaL3OverlapIndex(sb, t);
+                wantOut[32 * t + sb] = sb < produced ? z[t] + overlap[at] : 0.0;
+                wantNext[at] = sb < produced ? z[18 + t] : (sb & ~3) < produced ? 0.0 : xr[at];
             }
         }
         EXPECT_EQ(produced * 18, mpaL3Hybrid(xr, overlap, out, c.blockType, c.longLines, c.lines, c.previous));
