@@ -77,7 +77,6 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
     int ss = si->scalefacScale & 1;
     int shortBlock = si->windowSwitching && si->blockType == 2;
     int longBands = !shortBlock ? 22 : si->mixedBlock ? mixedLongBands : 0;
-    memset(xr, 0, sizeof(float) * MPA_L3_LINES);
 
     info->shortBands = shortBlock;
     info->blockType = si->windowSwitching ? si->blockType : 0;
@@ -116,6 +115,8 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
     info->lastBand = lastShort >= 0 ? lastShort : lastLong;
     int ch = int(info - mpaState.bandInfo);
     if (ch == 0 || ch == 1) mpaState.l3LastLong[ch] = lastLong;
+    // The bands processed cover the lines below `end` without a gap.
+    memset(xr + end, 0, sizeof(float) * size_t(MPA_L3_LINES - end));
     *nonzero = end;
     return info->lastBand;
 }
@@ -401,7 +402,7 @@ void mpaImdct12(const float* in, float* out)
 
 #if !MPA_PATH_X87
 // The 18 values of four subbands in a row (p: the first one's) as 18 vectors, lane j holding
-// subband j's; and back.
+// subband j's.
 static inline void mpaGather18(const float* p, MpaV4* x)
 {
     for (int b = 0; b < 16; b += 4) {
@@ -414,14 +415,14 @@ static inline void mpaGather18(const float* p, MpaV4* x)
 #endif
 
 // The windowed 36-point IMDCT of one subband (or four side by side) from its DCT-IV X, by halves
-// without a test per output: y[t] = first half + overlap ov[t], z[t] = second half (the next
-// overlap). The outputs are X[9..17], then -X[17..0], then -X[0..8].
+// without a test per output: y = the first half (the caller adds the overlap), z = the second
+// half (the next overlap). The outputs are X[9..17], then -X[17..0], then -X[0..8].
 template <typename T>
-static inline void mpaImdct36Window(const T* X, const float* win, const T* ov, T* y, T* z)
+static inline void mpaImdct36Window(const T* X, const float* win, T* y, T* z)
 {
     for (int t = 0; t < 9; t++) {
-        y[t] = X[t + 9] * win[t] + ov[t];
-        y[t + 9] = ov[t + 9] - X[17 - t] * win[t + 9];
+        y[t] = X[t + 9] * win[t];
+        y[t + 9] = -(X[17 - t] * win[t + 9]);
         z[t] = -(X[8 - t] * win[t + 18]);
         z[t + 9] = -(X[t] * win[t + 27]);
     }
@@ -434,7 +435,8 @@ static inline void mpaL3LongSubband(const float* in, const float* win, const flo
 {
     float X[18];
     mpaDctIv18(in, X);
-    mpaImdct36Window(X, win, ov, y, z);
+    mpaImdct36Window(X, win, y, z);
+    for (int t = 0; t < 18; t++) y[t] += ov[t];
 }
 
 static inline void mpaL3ShortSubband(const float* in, const float* sw, const float* ov, float* y, float* z)
@@ -477,11 +479,11 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
         int lane = 0;
 #if !MPA_PATH_X87
         if (first < longSb) {
-            MpaV4 x[18], X[18], o[18];
+            MpaV4 x[18], X[18];
             mpaGather18(slot, x);
-            for (int t = 0; t < 18; t++) o[t] = mpaLoad4(ov + 4 * t);
             mpaDctIv18(x, X);
-            mpaImdct36Window(X, lw, o, y, z);
+            mpaImdct36Window(X, lw, y, z);
+            for (int t = 0; t < 18; t++) y[t] += mpaLoad4(ov + 4 * t);   // already in lanes
             lane = mpaMin(4, longSb - first);
         }
 #endif
@@ -518,7 +520,16 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
 void mpaL3InvertFrequencies(float* out, int lines)
 {
     int subbands = (lines + 17) / 18;
-    for (int sb = 1; sb < subbands; sb += 2)
+    int sb = 1;
+#if !MPA_PATH_X87
+    // Whole groups of four subbands a row at a time (the odd lanes negated).
+    const MpaV4 flip = {1.0f, -1.0f, 1.0f, -1.0f};
+    int whole = subbands & ~3;
+    for (int t = 1; t < 18; t += 2)
+        for (int first = 0; first < whole; first += 4) mpaStore4(out + 32 * t + first, mpaLoad4(out + 32 * t + first) * flip);
+    sb = whole + 1;
+#endif
+    for (; sb < subbands; sb += 2)
         for (int t = 1; t < 18; t += 2) out[32 * t + sb] = -out[32 * t + sb];
 }
 

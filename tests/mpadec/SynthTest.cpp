@@ -338,8 +338,9 @@ TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
                 EXPECT_NEAR(y[hi], x[hi] * cs + x[lo] * ca, 1e-4) << hi;
                 touched[lo] = touched[hi] = true;
             }
-        for (int i = 0; i < MPA_L3_LINES; i++)
+        for (int i = 0; i < MPA_L3_LINES; i++) {
             if (!touched[i]) EXPECT_EQ(y[i], x[i]) << i;
+        }
     }
 }
 
