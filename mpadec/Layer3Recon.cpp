@@ -317,17 +317,26 @@ static inline void mpaDft3(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2)
     i2 = mi + dr;
 }
 
-// (re + i im) times e^(-i theta), given {cos theta, sin theta}.
+// (re + i im) times e^(-i theta), given cos theta and sin theta each four times (one lane or
+// four lanes at once).
 template <typename T>
 static inline void mpaTurn(T& re, T& im, const float* cs)
 {
-    T r = re * cs[0] + im * cs[1];
-    im = im * cs[0] - re * cs[1];
+    T c, s;
+    if constexpr (sizeof(T) == sizeof(float)) {
+        c = cs[0];
+        s = cs[4];
+    } else {
+        c = mpaLoad4(cs);
+        s = mpaLoad4(cs + 4);
+    }
+    T r = re * c + im * s;
+    im = im * c - re * s;
     re = r;
 }
 
 template <typename T>
-static inline void mpaDctIvPre(const T* x, int n, const float (*pre)[2], T* re, T* im)
+static inline void mpaDctIvPre(const T* x, int n, const float (*pre)[MpaDerived::MPA_TURN], T* re, T* im)
 {
     for (int k = 0; k < n / 2; k++) {
         re[k] = x[2 * k];
@@ -338,7 +347,7 @@ static inline void mpaDctIvPre(const T* x, int n, const float (*pre)[2], T* re, 
 
 // re[m], im[m] of the DFT, turned, into X[2m] and X[N-1-2m]; order[m] is where DFT output m lies.
 template <typename T>
-static inline void mpaDctIvPost(T* re, T* im, int n, const float (*post)[2], const int* order, T* X)
+static inline void mpaDctIvPost(T* re, T* im, int n, const float (*post)[MpaDerived::MPA_TURN], const int* order, T* X)
 {
     for (int m = 0; m < n / 2; m++) {
         T r = re[order[m]], i = im[order[m]];

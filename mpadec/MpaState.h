@@ -191,12 +191,13 @@ struct MpaDerived {
     float subblock[8];
     float pow43[64];
     float imdctWindow[4][36];
-    // The IMDCTs' DCT-IV (18 and 6 points) through a complex DFT of half the size: {cos, sin}
-    // of the pre-twiddle pi (4k+1) / 4N and the post-twiddle pi m / N, and the 9-point DFT's
-    // inner twiddles 2 pi j / 9 for j = 1, 2, 4.
-    float dct4Pre18[9][2], dct4Post18[9][2];
-    float dct4Pre6[3][2], dct4Post6[3][2];
-    float dft9Twiddle[3][2];
+    // The IMDCTs' DCT-IV (18 and 6 points) through a complex DFT of half the size: the cosine
+    // and sine, each four times (for four lanes at once), of the pre-twiddle pi (4k+1) / 4N and
+    // the post-twiddle pi m / N, and of the 9-point DFT's inner twiddles 2 pi j / 9, j = 1, 2, 4.
+    enum { MPA_TURN = 8 };
+    float dct4Pre18[9][MPA_TURN], dct4Post18[9][MPA_TURN];
+    float dct4Pre6[3][MPA_TURN], dct4Post6[3][MPA_TURN];
+    float dft9Twiddle[3][MPA_TURN];
     float aliasCs[8], aliasCa[8];
     float isRatio[7][2];         // MPEG-1 {kl, kr}
     float isRatioLsf[2][32][2];  // MPEG-2 {kl, kr}

@@ -428,6 +428,15 @@ static void mpaInitLayer12Tables()
     }
 }
 
+// cos theta four times, then sin theta four times.
+static void mpaTurnFactors(float* cs, double theta)
+{
+    for (int j = 0; j < 4; j++) {
+        cs[j] = float(cos(theta));
+        cs[4 + j] = float(sin(theta));
+    }
+}
+
 static void mpaInitLayer3Tables()
 {
     for (int g = -2; g < 256; g++) mpaTab.gain[g + 2] = float(32768.0 * pow(2.0, (g - 210) / 4.0));
@@ -449,22 +458,15 @@ static void mpaInitLayer3Tables()
         mpaTab.imdctWindow[2][i] = float(i < 12 ? sin(kPi / 12 * (i + 0.5)) : 0.0);
     }
     for (int k = 0; k < 9; k++) {
-        mpaTab.dct4Pre18[k][0] = float(cos(kPi * (4 * k + 1) / 72));
-        mpaTab.dct4Pre18[k][1] = float(sin(kPi * (4 * k + 1) / 72));
-        mpaTab.dct4Post18[k][0] = float(cos(kPi * k / 18));
-        mpaTab.dct4Post18[k][1] = float(sin(kPi * k / 18));
+        mpaTurnFactors(mpaTab.dct4Pre18[k], kPi * (4 * k + 1) / 72);
+        mpaTurnFactors(mpaTab.dct4Post18[k], kPi * k / 18);
     }
     for (int k = 0; k < 3; k++) {
-        mpaTab.dct4Pre6[k][0] = float(cos(kPi * (4 * k + 1) / 24));
-        mpaTab.dct4Pre6[k][1] = float(sin(kPi * (4 * k + 1) / 24));
-        mpaTab.dct4Post6[k][0] = float(cos(kPi * k / 6));
-        mpaTab.dct4Post6[k][1] = float(sin(kPi * k / 6));
+        mpaTurnFactors(mpaTab.dct4Pre6[k], kPi * (4 * k + 1) / 24);
+        mpaTurnFactors(mpaTab.dct4Post6[k], kPi * k / 6);
     }
     static const int dft9Steps[3] = {1, 2, 4};
-    for (int j = 0; j < 3; j++) {
-        mpaTab.dft9Twiddle[j][0] = float(cos(2 * kPi * dft9Steps[j] / 9));
-        mpaTab.dft9Twiddle[j][1] = float(sin(2 * kPi * dft9Steps[j] / 9));
-    }
+    for (int j = 0; j < 3; j++) mpaTurnFactors(mpaTab.dft9Twiddle[j], 2 * kPi * dft9Steps[j] / 9);
     static const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     for (int i = 0; i < 8; i++) {
         mpaTab.aliasCs[i] = float(1.0 / sqrt(1.0 + ci[i] * ci[i]));
