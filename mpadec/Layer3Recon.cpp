@@ -437,6 +437,20 @@ static inline void mpaImdct36Window(const T* X, const float* win, T* y, T* z)
     }
 }
 
+#if !MPA_PATH_X87
+// A group of four long subbands from their DCT-IV X: the windowed first halves plus the overlap
+// straight into out's rows, the second halves straight into the slot as the next overlap.
+static inline void mpaL3LongGroup(const MpaV4* X, const float* win, const float* ov, float* out, float* slot)
+{
+    for (int t = 0; t < 9; t++) {
+        mpaStore4(out + 32 * t, X[t + 9] * win[t] + mpaLoad4(ov + 4 * t));
+        mpaStore4(out + 32 * (t + 9), mpaLoad4(ov + 4 * (t + 9)) - X[17 - t] * win[t + 9]);
+        mpaStore4(slot + 4 * t, -(X[8 - t] * win[t + 18]));
+        mpaStore4(slot + 4 * (t + 9), -(X[t] * win[t + 27]));
+    }
+}
+#endif
+
 // One subband on its own: the long transform, or the three short ones (every third line of `in`,
 // each windowed output written where its sixth falls), with the overlap ov added to the first
 // half y; z is the second half, the next overlap.
@@ -491,6 +505,10 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
             MpaV4 x[18], X[18];
             mpaGather18(slot, x);
             mpaDctIv18(x, X);
+            if (first + 4 <= longSb) {
+                mpaL3LongGroup(X, lw, ov, out + first, slot);
+                continue;
+            }
             mpaImdct36Window(X, lw, y, z);
             for (int t = 0; t < 18; t++) y[t] += mpaLoad4(ov + 4 * t);   // already in lanes
             lane = mpaMin(4, longSb - first);
