@@ -93,7 +93,7 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
         mpaL3DequantizeBand(q, xr, s.longStart[b], stop, f);
         end = stop;
     }
-    int lastLong = mpaL3LastLongBand(q, end);
+    int lastLong = mpaL3LastLongBand(q, mpaMin(end, bound));   // lines from the bound up are 0
     if (shortBlock) {
         for (b = info->firstShortBand; b < 13 && 3 * s.shortStart[b] < bound; b++) {
             int start3 = 3 * s.shortStart[b], width = s.shortWidth[b];
