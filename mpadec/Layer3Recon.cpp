@@ -452,17 +452,16 @@ static inline void mpaL3LongGroup(const MpaV4* X, const float* win, const float*
 #endif
 
 // One subband on its own: the long transform, or the three short ones (every third line of `in`,
-// each windowed output written where its sixth falls), with the overlap ov added to the first
-// half y; z is the second half, the next overlap.
-static inline void mpaL3LongSubband(const float* in, const float* win, const float* ov, float* y, float* z)
+// each windowed output written where its sixth falls); y is the first half (the caller adds the
+// overlap), z the second half, the next overlap.
+static inline void mpaL3LongSubband(const float* in, const float* win, float* y, float* z)
 {
     float X[18];
     mpaDctIv18(in, X);
     mpaImdct36Window(X, win, y, z);
-    for (int t = 0; t < 18; t++) y[t] += ov[t];
 }
 
-static inline void mpaL3ShortSubband(const float* in, const float* sw, const float* ov, float* y, float* z)
+static inline void mpaL3ShortSubband(const float* in, const float* sw, float* y, float* z)
 {
     float w3[3][12];
     for (int w = 0; w < 3; w++) {
@@ -470,9 +469,9 @@ static inline void mpaL3ShortSubband(const float* in, const float* sw, const flo
         for (int i = 0; i < 12; i++) w3[w][i] *= sw[i];
     }
     for (int t = 0; t < 6; t++) {
-        y[t] = ov[t];
-        y[t + 6] = w3[0][t] + ov[t + 6];
-        y[t + 12] = w3[0][t + 6] + w3[1][t] + ov[t + 12];
+        y[t] = 0.0f;
+        y[t + 6] = w3[0][t];
+        y[t + 12] = w3[0][t + 6] + w3[1][t];
         z[t] = w3[1][t + 6] + w3[2][t];
         z[t + 6] = w3[2][t + 6];
         z[t + 12] = 0.0f;
@@ -480,9 +479,9 @@ static inline void mpaL3ShortSubband(const float* in, const float* sw, const flo
 }
 
 // The filter bank four subbands at a time: a group's 72 spectrum lines in, its 18 output rows of
-// four and its next overlap (four subbands side by side, see mpaL3OverlapIndex) out. Long
-// subbands of a group take the four-lane transform together (one at a time on the x87 path);
-// the group's lines are all read before its slot is overwritten.
+// four and its next overlap (four subbands side by side, see mpaL3OverlapIndex) out. A group of
+// long subbands takes the four-lane transform (the x87 path takes every subband on its own);
+// a mixed group reads its lines from a copy, as its slot fills with the next overlap.
 int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLines, int lines,
                 int previous)
 {
@@ -498,45 +497,48 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
     for (; first < produced; first += 4) {
         float* slot = xr + 18 * first;
         const float* ov = overlap + 18 * first;
-        MpaV4 y[18], z[18];
+        float in[72];
         int lane = 0;
 #if !MPA_PATH_X87
         if (first < longSb) {
-            MpaV4 x[18], X[18];
+            MpaV4 x[18], X[18], y[18], z[18];
             mpaGather18(slot, x);
             mpaDctIv18(x, X);
             if (first + 4 <= longSb) {
                 mpaL3LongGroup(X, lw, ov, out + first, slot);
                 continue;
             }
+            memcpy(in, slot, sizeof in);
             mpaImdct36Window(X, lw, y, z);
-            for (int t = 0; t < 18; t++) y[t] += mpaLoad4(ov + 4 * t);   // already in lanes
-            lane = mpaMin(4, longSb - first);
+            for (; lane < longSb - first; lane++)
+                for (int t = 0; t < 18; t++) {
+                    out[32 * t + first + lane] = y[t][lane] + ov[4 * t + lane];
+                    slot[4 * t + lane] = z[t][lane];
+                }
+        } else {
+            memcpy(in, slot, sizeof in);
         }
+#else
+        memcpy(in, slot, sizeof in);
 #endif
         for (; lane < 4; lane++) {
             int sb = first + lane;
-            float o[18], ys[18], zs[18];
-            for (int t = 0; t < 18; t++) o[t] = ov[4 * t + lane];
+            float y[18], z[18];
             if (sb < longSb) {
-                mpaL3LongSubband(slot + 18 * lane, lw, o, ys, zs);
+                mpaL3LongSubband(in + 18 * lane, lw, y, z);
             } else if (sb < allSb) {
-                mpaL3ShortSubband(slot + 18 * lane, sw, o, ys, zs);
+                mpaL3ShortSubband(in + 18 * lane, sw, y, z);
+            } else if (sb < produced) {
+                // The overlap alone, where the previous granule left one.
+                for (int t = 0; t < 18; t++) y[t] = z[t] = 0.0f;
             } else {
-                // Overlap only where the previous granule left one; past that, zero.
-                for (int t = 0; t < 18; t++) {
-                    ys[t] = sb < produced ? o[t] : 0.0f;
-                    zs[t] = 0.0f;
-                }
+                for (int t = 0; t < 18; t++) out[32 * t + sb] = slot[4 * t + lane] = 0.0f;
+                continue;
             }
             for (int t = 0; t < 18; t++) {
-                y[t][lane] = ys[t];
-                z[t][lane] = zs[t];
+                out[32 * t + sb] = y[t] + ov[4 * t + lane];
+                slot[4 * t + lane] = z[t];
             }
-        }
-        for (int t = 0; t < 18; t++) {
-            mpaStore4(out + 32 * t + first, y[t]);
-            mpaStore4(slot + 4 * t, z[t]);
         }
     }
     for (int t = 0; t < 18; t++)
