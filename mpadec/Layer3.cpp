@@ -312,7 +312,9 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
     const MpaDerived::HuffPair* pairs = mpaTab.huffPairs[mpaTab.huffPairTable[table]];
     MpaHuffReader r = mpaHuffOpen();
     int overrun = 0;
-    for (int i = from; i < to; i += 2) {
+    int32_t* out = q + from;
+    int32_t* const stop = q + to;
+    for (; out < stop; out += 2) {
         // Most pairs in one look-up; the rest walk the levels (whose first refill is this one).
         if (r.bits < refillAt) mpaHuffRefill(r);
         const MpaDerived::HuffPair& pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
@@ -334,10 +336,10 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
                 y = mpaHuffSign(r, y, y != 0);
             }
         }
-        q[i] = x;
-        q[i + 1] = y;
+        out[0] = x;
+        out[1] = y;
         if (r.pos > r.end) {
-            for (int k = i + 2; k < to; k++) q[k] = 0;
+            for (int32_t* z = out + 2; z < stop; z++) *z = 0;
             overrun = 1;
             break;
         }
