@@ -437,19 +437,34 @@ static inline void mpaImdct36Window(const T* X, const float* win, T* y, T* z)
     }
 }
 
-#if !MPA_PATH_X87
-// A group of four long subbands from their DCT-IV X: the windowed first halves plus the overlap
-// straight into out's rows, the second halves straight into the slot as the next overlap.
-static inline void mpaL3LongGroup(const MpaV4* X, const float* win, const float* ov, float* out, float* slot)
+// One float, or four lanes at once, from or to a row of the output or overlap.
+template <typename T>
+static inline T mpaLoadRow(const float* p)
+{
+    if constexpr (sizeof(T) == sizeof(float)) return *p;
+    else return mpaLoad4(p);
+}
+
+template <typename T>
+static inline void mpaStoreRow(float* p, T v)
+{
+    if constexpr (sizeof(T) == sizeof(float)) *p = v;
+    else mpaStore4(p, v);
+}
+
+// Long subbands from their DCT-IV X (one, or four side by side): the windowed first halves plus
+// the overlap (rows of four) straight into out's rows, the second halves straight into `next`
+// (rows of four) as the next overlap.
+template <typename T>
+static inline void mpaL3LongRows(const T* X, const float* win, const float* ov, float* out, float* next)
 {
     for (int t = 0; t < 9; t++) {
-        mpaStore4(out + 32 * t, X[t + 9] * win[t] + mpaLoad4(ov + 4 * t));
-        mpaStore4(out + 32 * (t + 9), mpaLoad4(ov + 4 * (t + 9)) - X[17 - t] * win[t + 9]);
-        mpaStore4(slot + 4 * t, -(X[8 - t] * win[t + 18]));
-        mpaStore4(slot + 4 * (t + 9), -(X[t] * win[t + 27]));
+        mpaStoreRow(out + 32 * t, X[t + 9] * win[t] + mpaLoadRow<T>(ov + 4 * t));
+        mpaStoreRow(out + 32 * (t + 9), mpaLoadRow<T>(ov + 4 * (t + 9)) - X[17 - t] * win[t + 9]);
+        mpaStoreRow(next + 4 * t, T(-(X[8 - t] * win[t + 18])));
+        mpaStoreRow(next + 4 * (t + 9), T(-(X[t] * win[t + 27])));
     }
 }
-#endif
 
 // One subband on its own: the long transform, or the three short ones (every third line of `in`,
 // each windowed output written where its sixth falls); y is the first half (the caller adds the
@@ -505,7 +520,7 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
             mpaGather18(slot, x);
             mpaDctIv18(x, X);
             if (first + 4 <= longSb) {
-                mpaL3LongGroup(X, lw, ov, out + first, slot);
+                mpaL3LongRows(X, lw, ov, out + first, slot);
                 continue;
             }
             memcpy(in, slot, sizeof in);
@@ -519,6 +534,17 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
             memcpy(in, slot, sizeof in);
         }
 #else
+        if (first + 4 <= longSb) {
+            // Four long subbands one by one, their next overlap kept aside until all are read.
+            float next[72];
+            for (int j = 0; j < 4; j++) {
+                float X[18];
+                mpaDctIv18(slot + 18 * j, X);
+                mpaL3LongRows(X, lw, ov + j, out + first + j, next + j);
+            }
+            memcpy(slot, next, sizeof next);
+            continue;
+        }
         memcpy(in, slot, sizeof in);
 #endif
         for (; lane < 4; lane++) {
