@@ -303,7 +303,7 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 {
     const MpaHuffDesc& d = mpaHuffDesc[table];
     if (d.kind == 0 || from >= to) {
-        for (int i = from; i < to; i++) q[i] = 0;
+        if (from < to) mpaZero32(q + from, to - from);
         return 0;
     }
     const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
@@ -411,7 +411,7 @@ static int mpaL3ReadChannel(int gr, int ch, int& bitPos)
     }
     int limit = (si.windowSwitching && si.blockType == 2) ? s.shortLimit : s.longLimit;
     if (bound > limit) bound = limit;
-    for (int i = bound; i < MPA_L3_LINES; i++) q[i] = 0;
+    mpaZero32(q + bound, MPA_L3_LINES - bound);
     // A part that runs past its end or past the bytes held is not decoded.
     if (mpaBitsOverrun() || partEnd > s.resFill * 8) {
         memset(q, 0, sizeof(int32_t) * MPA_L3_LINES);

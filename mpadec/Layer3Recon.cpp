@@ -116,7 +116,7 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
     int ch = int(info - mpaState.bandInfo);
     if (ch == 0 || ch == 1) mpaState.l3LastLong[ch] = lastLong;
     // The bands processed cover the lines below `end` without a gap.
-    memset(xr + end, 0, sizeof(float) * size_t(MPA_L3_LINES - end));
+    mpaZero32(xr + end, MPA_L3_LINES - end);
     *nonzero = end;
     return info->lastBand;
 }
@@ -567,8 +567,7 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
             }
         }
     }
-    for (int t = 0; t < 18; t++)
-        for (int sb = first; sb < 32; sb++) out[32 * t + sb] = 0.0f;
+    for (int t = 0; t < 18; t++) mpaZero32(out + 32 * t + first, 32 - first);
     return produced * 18;
 }
 

@@ -156,6 +156,17 @@ typedef int32_t MpaV4i __attribute__((vector_size(16), aligned(4), may_alias));
 #define mpaLoad4(p) (*reinterpret_cast<const MpaV4*>(p))
 #define mpaStore4(p, v) (*reinterpret_cast<MpaV4*>(p) = (v))
 
+// Zeroes n 32-bit values (floats or integers) by a loop of its own: the short runs cleared per
+// granule cost more through the C library's memset, which under Wine is a call into msvcrt.
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+inline void mpaZero32(void* p, int n)
+{
+    uint32_t* w = static_cast<uint32_t*>(p);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) w[i] = w[i + 1] = w[i + 2] = w[i + 3] = 0;
+    for (; i < n; i++) w[i] = 0;
+}
+
 // ---- tables (Tables.cpp) ------------------------------------------------------------------
 extern const int32_t mpaBitrateTable[2][3][16];
 extern const int32_t mpaRateTable[2][4];
