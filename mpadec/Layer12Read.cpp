@@ -49,103 +49,121 @@ void mpaL2ReadScaleFactors(MpaL2Frame& f, int nch)
     }
 }
 
-// How one coded sample set is read.
-enum MpaL2Kind : uint8_t { MPA_L2_ZERO, MPA_L2_GROUP3, MPA_L2_GROUP5, MPA_L2_GROUP9, MPA_L2_PACKED, MPA_L2_WIDE };
-
-// One coded sample set of a frame, in reading order: an entry, or both entries of a subband
-// above the bound (slot2 the second; else slot2 = slot).
-struct MpaL2Item {
-    uint8_t kind, bits;
-    uint16_t slot, slot2;        // positions in a block of 64
+// The samples. Every class spends a fixed number of bits per granule, so each coded sample set
+// sits at a fixed bit offset within its granule; the sets are read by kind, one loop each, at
+// their offsets, without a branch on the class per set. Sets of class 0 are not written: their
+// factor is 0, which turns whatever finite value their slots hold into 0.
+struct MpaL2Set {
+    uint16_t bit;                // offset within the granule
+    uint16_t slot, slot2;        // positions in a block of 64; slot2 = slot unless shared
+    uint8_t bits;                // bits of one code
     uint32_t base;               // float bits of the bias, less the class's midpoint code
 };
 
-int mpaL2Dispatch(const MpaL2Frame& f, int nch, int bound, MpaL2Item* items)
+struct MpaL2Sets {
+    MpaL2Set group[3][64];       // grouped codes of 3, 5 and 9 levels
+    MpaL2Set packed[64];         // three codes of at most 8 bits, read at once
+    MpaL2Set wide[64];           // three codes of 9 to 16 bits
+    int groups[3], packs, wides;
+    int granuleBits;
+};
+
+void mpaL2Plan(const MpaL2Frame& f, int nch, int bound, MpaL2Sets& p)
 {
-    int n = 0;
+    p.groups[0] = p.groups[1] = p.groups[2] = p.packs = p.wides = 0;
+    int bit = 0;
     for (int sb = 0; sb < mpaState.l12Subbands; sb++) {
         int slot0 = nch == 1 ? sb : 2 * sb;
         int shared = sb >= bound;
         for (int ch = 0; ch < (shared ? 1 : nch); ch++) {
-            MpaL2Item& it = items[n++];
             int c = f.cls[ch][sb];
-            it.slot = uint16_t(slot0 + ch);
-            it.slot2 = uint16_t(shared && nch == 2 ? slot0 + 1 : slot0 + ch);
-            it.base = MPA_L12_BIAS_BITS;
-            it.bits = 0;
-            if (c == 0) it.kind = MPA_L2_ZERO;
-            else if (c == 1) it.kind = MPA_L2_GROUP3;
-            else if (c == 2) it.kind = MPA_L2_GROUP5;
-            else if (c == 4) it.kind = MPA_L2_GROUP9;
-            else {
-                int b = c == 3 ? 3 : c - 1;
-                it.kind = 3 * b <= 24 ? MPA_L2_PACKED : MPA_L2_WIDE;
-                it.bits = uint8_t(b);
-                it.base = MPA_L12_BIAS_BITS - uint32_t((1 << (b - 1)) - 1);
+            if (!c) continue;
+            MpaL2Set* set;
+            int b = 0;
+            if (c == 1 || c == 2 || c == 4) {
+                int g = c == 4 ? 2 : c - 1;
+                set = &p.group[g][p.groups[g]++];
+            } else {
+                b = c == 3 ? 3 : c - 1;
+                set = 3 * b <= 24 ? &p.packed[p.packs++] : &p.wide[p.wides++];
             }
+            set->bit = uint16_t(bit);
+            set->slot = uint16_t(slot0 + ch);
+            set->slot2 = uint16_t(shared && nch == 2 ? slot0 + 1 : slot0 + ch);
+            set->bits = uint8_t(b);
+            set->base = MPA_L12_BIAS_BITS - uint32_t(b ? (1 << (b - 1)) - 1 : 0);
+            bit += mpaL2ClassBits[c];
         }
     }
-    return n;
+    p.granuleBits = bit;
 }
 
-// n = 1 to 24 bits: with at most 31 bits left after the take, a 32-bit shift serves (the
-// reader's own get allows n = 0 and so shifts 64 bits, dear on the 32-bit build).
-inline uint32_t mpaL2Take(MpaBitReader& r, int n)
+// n = 1 to 25 bits at bit `pos` of `data`, whose bytes from `limit` on read as zero.
+inline uint32_t mpaL2BitsAt(const uint8_t* data, uint32_t limit, uint32_t pos, int n, bool inside)
 {
-    if (r.bits < n) mpaBitsLoadInto(r);
-    r.bits -= n;
-    return (r.buf >> r.bits) & ((1u << n) - 1);
+    uint32_t at = pos >> 3;
+    uint32_t w;
+    if (inside) {
+        const uint8_t* q = data + at;
+        w = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+    } else {
+        w = 0;
+        for (uint32_t i = 0; i < 4; i++) w = w << 8 | (at + i < limit ? data[at + i] : 0u);
+    }
+    return (w << (pos & 7)) >> (32 - n);
 }
 
-// 12 granules of three samples per item, from a reader held in locals (the stores into the
-// sample buffer cannot touch it).
+inline void mpaL2Put(MpaBitsU32* rows, const MpaL2Set& s, uint32_t v0, uint32_t v1, uint32_t v2)
+{
+    rows[s.slot] = v0, rows[64 + s.slot] = v1, rows[128 + s.slot] = v2;
+    if (s.slot2 != s.slot) rows[s.slot2] = v0, rows[64 + s.slot2] = v1, rows[128 + s.slot2] = v2;
+}
+
+// One granule's sets from bit `start`; `inside`: every 4-byte load of the granule is in bounds.
+inline void mpaL2ReadGranule(const MpaL2Sets& p, const uint8_t* data, uint32_t limit, uint32_t start,
+                             MpaBitsU32* rows, bool inside)
+{
+    static const int kGroupBits[3] = {5, 7, 10};
+    const int8_t* const tables[3] = {mpaTab.group3[0], mpaTab.group5[0], mpaTab.group9[0]};
+    for (int g = 0; g < 3; g++) {
+        const int8_t* table = tables[g];
+        int n = kGroupBits[g];
+        for (int i = 0; i < p.groups[g]; i++) {
+            const MpaL2Set& s = p.group[g][i];
+            const int8_t* t = table + 3 * mpaL2BitsAt(data, limit, start + s.bit, n, inside);
+            mpaL2Put(rows, s, s.base + uint32_t(t[0]), s.base + uint32_t(t[1]), s.base + uint32_t(t[2]));
+        }
+    }
+    for (int i = 0; i < p.packs; i++) {
+        const MpaL2Set& s = p.packed[i];
+        int b = s.bits;
+        uint32_t w = mpaL2BitsAt(data, limit, start + s.bit, 3 * b, inside), mask = (1u << b) - 1;
+        mpaL2Put(rows, s, s.base + (w >> (2 * b)), s.base + ((w >> b) & mask), s.base + (w & mask));
+    }
+    for (int i = 0; i < p.wides; i++) {
+        const MpaL2Set& s = p.wide[i];
+        int b = s.bits;
+        uint32_t at = start + s.bit;
+        mpaL2Put(rows, s, s.base + mpaL2BitsAt(data, limit, at, b, inside),
+                 s.base + mpaL2BitsAt(data, limit, at + uint32_t(b), b, inside),
+                 s.base + mpaL2BitsAt(data, limit, at + 2 * uint32_t(b), b, inside));
+    }
+}
+
 void mpaL2ReadSamples(const MpaL2Frame& f, int nch, int bound)
 {
-    MpaL2Item items[64];
-    int count = mpaL2Dispatch(f, nch, bound, items);
-    MpaBitReader r = mpaState.bits;
+    MpaL2Sets p;
+    mpaL2Plan(f, nch, bound, p);
+    MpaBitReader& r = mpaState.bits;
+    uint32_t start = r.pos * 8 - uint32_t(r.bits);   // bit position in r.data
     MpaBitsU32* rows = reinterpret_cast<MpaBitsU32*>(mpaState.l12Samples);
-    for (int gr = 0; gr < 12; gr++, rows += 3 * 64) {
-        for (int i = 0; i < count; i++) {
-            const MpaL2Item& it = items[i];
-            uint32_t v0, v1, v2, base = it.base;
-            switch (it.kind) {
-            case MPA_L2_ZERO: v0 = v1 = v2 = base; break;
-            case MPA_L2_GROUP3: {
-                const int8_t* g = mpaTab.group3[mpaL2Take(r, 5)];
-                v0 = base + uint32_t(g[0]), v1 = base + uint32_t(g[1]), v2 = base + uint32_t(g[2]);
-                break;
-            }
-            case MPA_L2_GROUP5: {
-                const int8_t* g = mpaTab.group5[mpaL2Take(r, 7)];
-                v0 = base + uint32_t(g[0]), v1 = base + uint32_t(g[1]), v2 = base + uint32_t(g[2]);
-                break;
-            }
-            case MPA_L2_GROUP9: {
-                const int8_t* g = mpaTab.group9[mpaL2Take(r, 10)];
-                v0 = base + uint32_t(g[0]), v1 = base + uint32_t(g[1]), v2 = base + uint32_t(g[2]);
-                break;
-            }
-            case MPA_L2_PACKED: {
-                // The three codes in one read: they fit the reader's 24 bits.
-                int b = it.bits;
-                uint32_t w = mpaL2Take(r, 3 * b), mask = (1u << b) - 1;
-                v0 = base + (w >> (2 * b)), v1 = base + ((w >> b) & mask), v2 = base + (w & mask);
-                break;
-            }
-            default: {
-                int b = it.bits;
-                v0 = base + mpaL2Take(r, b);
-                v1 = base + mpaL2Take(r, b);
-                v2 = base + mpaL2Take(r, b);
-                break;
-            }
-            }
-            rows[it.slot] = v0, rows[64 + it.slot] = v1, rows[128 + it.slot] = v2;
-            if (it.slot2 != it.slot) rows[it.slot2] = v0, rows[64 + it.slot2] = v1, rows[128 + it.slot2] = v2;
-        }
+    for (int gr = 0; gr < 12; gr++, rows += 3 * 64, start += uint32_t(p.granuleBits)) {
+        // The last load of a granule starts at most 25 bits before its end.
+        bool inside = ((start + uint32_t(p.granuleBits)) >> 3) + 4 <= r.limit;
+        if (inside) mpaL2ReadGranule(p, r.data, r.limit, start, rows, true);
+        else mpaL2ReadGranule(p, r.data, r.limit, start, rows, false);
     }
-    mpaState.bits = r;
+    mpaBitsSkip(12 * p.granuleBits);
 }
 
 }  // namespace

@@ -42,12 +42,16 @@ static inline void mpaDctSplitRegs(const MpaV4* x, MpaV4* y, int n, const float*
 
 // Recombination of a block of 8n values from halves a and b of n vectors each:
 // y[2k] = a[k], y[2k + 1] = b[k] + b[k + 1] (b beyond its block is 0).
+// {b1, b2, b3, n0} in two steps that SSE without SSE2 does in one shuffle each.
+static const MpaV4i mpaShiftStep1 = {3, 3, 4, 4}, mpaShiftStep2 = {1, 2, 4, 6};
+
 static inline void mpaDctJoinRegs(const MpaV4* a, const MpaV4* b, MpaV4* y, int n)
 {
     const MpaV4 zero = {0, 0, 0, 0};
 #pragma GCC unroll 8
     for (int v = 0; v < n; v++) {
-        MpaV4 sum = b[v] + __builtin_shuffle(b[v], v + 1 < n ? b[v + 1] : zero, mpaShiftLanes);
+        MpaV4 high = __builtin_shuffle(b[v], v + 1 < n ? b[v + 1] : zero, mpaShiftStep1);
+        MpaV4 sum = b[v] + __builtin_shuffle(b[v], high, mpaShiftStep2);
         y[2 * v] = __builtin_shuffle(a[v], sum, mpaLowPairs);
         y[2 * v + 1] = __builtin_shuffle(a[v], sum, mpaHighPairs);
     }
@@ -164,9 +168,12 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
 // The 32 window sums of one channel. Each ring value at 16 + i + 64k feeds output i (its
 // ascending tap) and output 32 - i (its descending tap), so it is loaded once for both; the
 // descending sums are kept by position and added in reverse at the end.
+// {x0, y3, y2, y1} in two shuffles of the form SSE has: {x0, x0, y3, y3}, then {t0, t2, y2, y1}.
+static const MpaV4i mpaDescStep1 = {0, 0, 7, 7}, mpaDescStep2 = {0, 2, 6, 5};
+
 static inline void mpaWindowSums(const float* ring, float* out)
 {
-    float desc[36];   // desc[i]: descending sum of output 32 - i; desc[32] of output 0
+    alignas(16) float desc[36];   // desc[i]: descending sum of output 32 - i; desc[32] of output 0
 #if MPA_PATH_X87
     // Two positions at a time: four sums in flight within the unit's eight registers.
     for (int i = 0; i < 32; i += 2) {
@@ -207,11 +214,20 @@ static inline void mpaWindowSums(const float* ring, float* out)
     float end = 0.0f;
 #pragma GCC unroll 8
     for (int k = 0; k < 8; k++) end += ring[48 + 64 * k] * mpaTab.synthTapEnd[k];
-    desc[32] = end;
 #if MPA_PATH_X87
+    desc[32] = end;
     for (int j = 0; j < 32; j++) out[j] += desc[32 - j];
 #else
-    for (int j = 0; j < 32; j += 4) mpaStore4(out + j, mpaLoad4(out + j) + mpaReverse4(mpaLoad4(desc + 29 - j)));
+    // The sums are read back as the vectors they were stored as (a load across two stores
+    // waits for both to retire), and the lanes put in order by shuffles.
+    const MpaV4 last = {end, 0, 0, 0};
+    mpaStore4(desc + 32, last);
+#pragma GCC unroll 8
+    for (int j = 0; j < 32; j += 4) {
+        MpaV4 x = mpaLoad4(desc + 32 - j), y = mpaLoad4(desc + 28 - j);
+        MpaV4 t = __builtin_shuffle(x, y, mpaDescStep1);
+        mpaStore4(out + j, mpaLoad4(out + j) + __builtin_shuffle(t, y, mpaDescStep2));
+    }
 #endif
 }
 
