@@ -57,32 +57,38 @@ static inline void mpaDctJoinRegs(const MpaV4* a, const MpaV4* b, MpaV4* y, int 
     }
 }
 
-// Fast DCT-II by even/odd splitting, y[k] = sum x[i] cos((2i + 1) k pi / 64): three splitting
-// stages (a block becomes its sums and weighted differences), eight 4-point transforms side by
-// side, then three recombination stages; four values at a time, in registers, the result
-// stored to both copies of the ring.
+// Fast DCT-II by even/odd splitting, y[k] = sum x[i] cos((2i + 1) k pi / 64): two splitting
+// stages (a block becomes its sums and weighted differences) on four values at a time, then
+// the four 8-point blocks side by side, lane b holding block b (two transposes there and back):
+// a third split, the 4-point transforms and the first recombination with no shuffle at all;
+// then the last two recombination stages. All in registers; the result is stored to both
+// copies of the ring.
 static void mpaDct32Core(const MpaV4* x, float* out, float* out2)
 {
-    MpaV4 s1[8], s2[8], s3[8], t4[8], t8[8], t16[8], y[8];
+    MpaV4 s1[8], s2[8], t8[8], t16[8], y[8];
     mpaDctSplitRegs(x, s1, 8, mpaTab.dct[0]);
     mpaDctSplitRegs(s1, s2, 4, mpaTab.dct[1]);
     mpaDctSplitRegs(s1 + 4, s2 + 4, 4, mpaTab.dct[1]);
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; b += 2) mpaDctSplitRegs(s2 + b, s3 + b, 2, mpaTab.dct[2]);
+    // e[i]: value i of each 8-point block (block b is s2[2b], s2[2b + 1]).
+    MpaV4 e0 = s2[0], e1 = s2[2], e2 = s2[4], e3 = s2[6], e4 = s2[1], e5 = s2[3], e6 = s2[5], e7 = s2[7];
+    mpaTranspose4(e0, e1, e2, e3);
+    mpaTranspose4(e4, e5, e6, e7);
+    const float* k2 = mpaTab.dct[2];
     const float k30 = mpaTab.dct[3][0], k31 = mpaTab.dct[3][1], k4 = mpaTab.dct[4][0];
-#pragma GCC unroll 8
-    for (int g = 0; g < 8; g += 4) {
-        // Four 4-point transforms at once: lane b holds block b's values.
-        MpaV4 c0 = s3[g], c1 = s3[g + 1], c2 = s3[g + 2], c3 = s3[g + 3];
-        mpaTranspose4(c0, c1, c2, c3);
-        MpaV4 a0 = c0 + c3, a1 = c1 + c2, b0 = (c0 - c3) * k30, b1 = (c1 - c2) * k31;
-        MpaV4 y0 = a0 + a1, y2 = (a0 - a1) * k4, y3 = (b0 - b1) * k4;
-        MpaV4 y1 = b0 + b1 + y3;
-        mpaTranspose4(y0, y1, y2, y3);
-        t4[g] = y0, t4[g + 1] = y1, t4[g + 2] = y2, t4[g + 3] = y3;
-    }
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; b += 2) mpaDctJoinRegs(t4 + b, t4 + b + 1, t8 + b, 1);
+    MpaV4 u0 = e0 + e7, u1 = e1 + e6, u2 = e2 + e5, u3 = e3 + e4;
+    MpaV4 u4 = (e0 - e7) * k2[0], u5 = (e1 - e6) * k2[1], u6 = (e2 - e5) * k2[2], u7 = (e3 - e4) * k2[3];
+    // The 4-point transforms of both halves.
+    MpaV4 a0 = u0 + u3, a1 = u1 + u2, b0 = (u0 - u3) * k30, b1 = (u1 - u2) * k31;
+    MpaV4 o0 = a0 + a1, o4 = (a0 - a1) * k4, o6 = (b0 - b1) * k4;
+    MpaV4 o2 = b0 + b1 + o6;
+    MpaV4 c0 = u4 + u7, c1 = u5 + u6, d0 = (u4 - u7) * k30, d1 = (u5 - u6) * k31;
+    MpaV4 z0 = c0 + c1, z2 = (c0 - c1) * k4, z3 = (d0 - d1) * k4;
+    MpaV4 z1 = d0 + d1 + z3;
+    // Recombination of each block: outputs 2k from the first half, 2k + 1 from the second.
+    MpaV4 o1 = z0 + z1, o3 = z1 + z2, o5 = z2 + z3, o7 = z3;
+    mpaTranspose4(o0, o1, o2, o3);
+    mpaTranspose4(o4, o5, o6, o7);
+    t8[0] = o0, t8[1] = o4, t8[2] = o1, t8[3] = o5, t8[4] = o2, t8[5] = o6, t8[6] = o3, t8[7] = o7;
 #pragma GCC unroll 8
     for (int b = 0; b < 8; b += 4) mpaDctJoinRegs(t8 + b, t8 + b + 2, t16 + b, 2);
     mpaDctJoinRegs(t16, t16 + 4, y, 4);
