@@ -106,6 +106,7 @@ static void mpaDct32Core(const MpaV4* x, float* out, float* out2)
 // differences, and a recombination interleaves two halves as mpaDctJoin does.
 static inline void mpaDctSplit(const float* in, float* out, int n, const float* k)
 {
+#pragma GCC unroll 16
     for (int i = 0; i < n / 2; i++) {
         float lo = in[i], hi = in[n - 1 - i];
         out[i] = lo + hi;
@@ -115,6 +116,7 @@ static inline void mpaDctSplit(const float* in, float* out, int n, const float* 
 
 static inline void mpaDctJoinScalar(const float* a, const float* b, float* y, int half)
 {
+#pragma GCC unroll 16
     for (int k = 0; k < half - 1; k++) {
         y[2 * k] = a[k];
         y[2 * k + 1] = b[k] + b[k + 1];
@@ -126,11 +128,15 @@ static inline void mpaDctJoinScalar(const float* a, const float* b, float* y, in
 static void mpaDct32Scalar(const float* in, int stride, float* out, float* out2)
 {
     float x[32], s1[32], s2[32], s3[32], t4[32], t8[32], t16[32];
+#pragma GCC unroll 32
     for (int i = 0; i < 32; i++) x[i] = in[stride * i];
     mpaDctSplit(x, s1, 32, mpaTab.dct[0]);
+#pragma GCC unroll 8
     for (int base = 0; base < 32; base += 16) mpaDctSplit(s1 + base, s2 + base, 16, mpaTab.dct[1]);
+#pragma GCC unroll 8
     for (int base = 0; base < 32; base += 8) mpaDctSplit(s2 + base, s3 + base, 8, mpaTab.dct[2]);
     const float k30 = mpaTab.dct[3][0], k31 = mpaTab.dct[3][1], k4 = mpaTab.dct[4][0];
+#pragma GCC unroll 8
     for (int base = 0; base < 32; base += 4) {
         const float* c = s3 + base;
         float a0 = c[0] + c[3], a1 = c[1] + c[2], b0 = (c[0] - c[3]) * k30, b1 = (c[1] - c[2]) * k31;
@@ -140,7 +146,9 @@ static void mpaDct32Scalar(const float* in, int stride, float* out, float* out2)
         y[3] = (b0 - b1) * k4;
         y[1] = b0 + b1 + y[3];
     }
+#pragma GCC unroll 8
     for (int base = 0; base < 32; base += 8) mpaDctJoinScalar(t4 + base, t4 + base + 4, t8 + base, 4);
+#pragma GCC unroll 8
     for (int base = 0; base < 32; base += 16) mpaDctJoinScalar(t8 + base, t8 + base + 8, t16 + base, 8);
     mpaDctJoinScalar(t16, t16 + 16, out, 16);
     if (out2) memcpy(out2, out, 32 * sizeof(float));
@@ -242,32 +250,35 @@ static inline void mpaWindowSums(const float* ring, float* out)
 // itself or to the conversion's out-of-range result (the most negative integer), and the
 // saturating pack turns either into -32768.
 #if MPA_PATH_X87
-// Without the compiler's switch of the x87 rounding mode around every conversion: round to
-// nearest in the unit's own mode, then step back toward zero.
-static inline int16_t mpaPcmX87(float v)
+// The unit's rounding mode is set to truncation for a run of 32 conversions and restored after
+// it, instead of the compiler's switch around every conversion. A function of its own, so
+// that its values come from memory and no other arithmetic falls inside the run.
+__attribute__((noinline)) static void mpaPcmX87(const float* v, int16_t* pcm, int stride)
 {
-    if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    long n;
-    __asm__("fistpl %0" : "=m"(n) : "t"(v) : "st");
-    if (v >= 0.0f ? float(n) > v : float(n) < v) n += v >= 0.0f ? -1 : 1;
-    return int16_t(n);
+    uint16_t saved, truncating;
+    __asm__ volatile("fnstcw %0" : "=m"(saved));
+    truncating = uint16_t(saved | 0x0C00);
+    __asm__ volatile("fldcw %0" : : "m"(truncating) : "memory");
+    for (int i = 0; i < 32; i++) {
+        float x = v[i];
+        long n;
+        if (x >= 32767.0f) n = 32767;
+        else if (x <= -32768.0f) n = -32768;
+        else __asm__ volatile("fistpl %0" : "=m"(n) : "t"(x) : "st");
+        pcm[i * stride] = int16_t(n);
+    }
+    __asm__ volatile("fldcw %0" : : "m"(saved) : "memory");
 }
 
-static inline void mpaPcmMono(const float* v, int16_t* pcm)
-{
-    for (int i = 0; i < 32; i++) pcm[i] = mpaPcmX87(v[i]);
-}
+static inline void mpaPcmMono(const float* v, int16_t* pcm) { mpaPcmX87(v, pcm, 1); }
 
 static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
 {
-    for (int i = 0; i < 32; i++) pcm[2 * i] = mpaPcmX87(l[i]), pcm[2 * i + 1] = mpaPcmX87(r[i]);
+    mpaPcmX87(l, pcm, 2);
+    mpaPcmX87(r, pcm + 1, 2);
 }
 
-static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
-{
-    for (int i = 0; i < 32; i++) pairs[2 * i + channel] = mpaPcmX87(v[i]);
-}
+static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel) { mpaPcmX87(v, pairs + channel, 2); }
 #elif defined(__SSE2__)
 static inline __m128i mpaPcm8(const float* v)
 {
