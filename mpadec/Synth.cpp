@@ -182,6 +182,15 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
 // The 32 window sums of one channel. Each ring value at 16 + i + 64k feeds output i (its
 // ascending tap) and output 32 - i (its descending tap), so it is loaded once for both; the
 // descending sums are kept by position and added in reverse at the end.
+// Each ring value is used twice; the 32-bit build's compiler would load it again for the second
+// use, which leaves the window bound by its loads. An empty statement that claims to change the
+// register makes it keep the value instead.
+#if defined(__i386__) || defined(__x86_64__)
+#define mpaKeepInRegister(v) __asm__("" : "+x"(v))
+#else
+#define mpaKeepInRegister(v) ((void)0)
+#endif
+
 // {x0, y3, y2, y1} in two shuffles of the form SSE has: {x0, x0, y3, y3}, then {t0, t2, y2, y1}.
 static const MpaV4i mpaDescStep1 = {0, 0, 7, 7}, mpaDescStep2 = {0, 2, 6, 5};
 
@@ -214,6 +223,8 @@ static inline void mpaWindowSums(const float* ring, float* out)
 #pragma GCC unroll 8
         for (int k = 0; k < 8; k++, r += 64, t += 16) {
             MpaV4 r0 = mpaLoad4(r), r1 = mpaLoad4(r + 4);
+            mpaKeepInRegister(r0);
+            mpaKeepInRegister(r1);
             a0 += r0 * mpaLoadAligned4(t);
             a1 += r1 * mpaLoadAligned4(t + 4);
             d0 += r0 * mpaLoadAligned4(t + 8);
