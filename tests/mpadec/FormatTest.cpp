@@ -341,4 +341,31 @@ TEST(MpaFrames, HostileFramesStayInsideTheirBytes)
     }
 }
 
+// A Layer II frame whose samples run on past the bytes the caller promises (class 17 in every
+// subband): those bits read as zero, whatever lies in memory behind them.
+TEST(MpaFrames, Layer2SamplesPastTheBytesHeldReadAsZero)
+{
+    MpaFrameHeader h = {};
+    std::vector<uint8_t> frame(4096, 0xFF);
+    const uint8_t header[4] = {0xFF, 0xFD, 0xA0, 0x00};   // table 1, 30 subbands, stereo
+    memcpy(frame.data(), header, 4);
+    h = HeaderOf(frame.data());
+    ASSERT_EQ(mpaInit(&h), 1);
+    MpaOutputFormat f;
+    mpaGetOutputFormat(&h, &f);
+    const size_t held = size_t(f.frameBytesPadded) + 2;
+    memcpy(frame.data() + f.frameBytes, header, 3);   // the next frame's start, within the bytes held
+    std::vector<int16_t> exact, behind[2];
+    ASSERT_EQ(mpaInit(&h), 1);
+    DecodeExact(h, frame, exact);
+    for (int fill = 0; fill < 2; fill++) {
+        std::vector<uint8_t> big(frame);
+        for (size_t i = held; i < big.size(); i++) big[i] = fill ? 0xFF : 0x00;
+        behind[fill].assign(size_t(f.pcmBytesPerFrame) / 2, 0);
+        ASSERT_EQ(mpaInit(&h), 1);
+        mpaDecodeFrame(big.data(), behind[fill].data());
+        EXPECT_EQ(behind[fill], exact) << "bytes behind: " << (fill ? "0xFF" : "0x00");
+    }
+}
+
 }  // namespace
