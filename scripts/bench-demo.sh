@@ -13,7 +13,12 @@
 #   scripts/bench-demo.sh soak [MINUTES]     the demo looping in auto mode (default 10 minutes):
 #       the game process's memory (VmRSS), open descriptors and threads every 10 s, error-log
 #       lines. Bound: after the first two minutes the memory grows by at most 16 MB, and the
-#       descriptors and threads not at all
+#       descriptors and threads not at all. The player lets the movie play to its end, as one
+#       watching in auto mode would: under Wine 8 a movie stopped before its end (by a click)
+#       leaves two sockets and about 0.5 MB behind, whatever the game does. That is Wine's MPEG
+#       splitter (its GStreamer filter), with a picture or without, with any renderer; a movie
+#       that runs out leaves nothing. Seeking to the end before the stop would dodge it, but
+#       there Wine now and then never reports the end and then hangs in the stop
 #   scripts/bench-demo.sh startup [ROUNDS]   start-up (default 5 rounds): from the process start to
 #       the window shown, and to the title's first picture presented, against the same for the
 #       bare Win32 window program bench_bare_window.exe; medians and their ratio
@@ -53,7 +58,7 @@ mkdir -p "$G/Save"
 printf '[SYSCONFIG]\r\nScreenMode=0\r\nDrawMode=%s\r\nParticle=2\r\n' "${ML_BENCH_DRAWMODE:-0}" > "$G/Save/SYSCONFIG.INI"
 
 # The player: one look at the screen and one action.
-SKY="26 42 74" BUTTON="36 52 90" CHOICE="32 48 96" AUTO_ON="208 152 48" BAR="41 48 73"
+SKY="26 42 74" NIGHT="64 32 96" BUTTON="36 52 90" CHOICE="32 48 96" AUTO_ON="208 152 48" BAR="41 48 73"
 choice_y=170 held=0 last_box= starts=0
 LOOKS=   # when set, a file that gets one line per look: the time and "text" or "other"
 play_step() {
@@ -85,7 +90,12 @@ play_step() {
     is_colour look 735 579 $AUTO_ON || { click 760 579 1 0.3; at 700 100; }
     return
   fi
-  # An empty message box that stays so: the web page (or the movie) holds the story.
+  # The movie (its night sky, demo/movie/memory.mvg; the web page has the bar) runs out by itself.
+  if ! is_colour look 700 582 $BAR && { is_colour look 400 30 $NIGHT || is_colour look 100 30 $NIGHT; }; then
+    held=0
+    return
+  fi
+  # An empty message box that stays so: the web page holds the story.
   if [ "$box" = "$last_box" ]; then held=$((held + 1)); else held=0; fi
   last_box=$box
   if [ "$held" -ge 8 ]; then click 105 582 1 0.3; at 700 100; held=0; fi
