@@ -73,6 +73,12 @@ play_step() {
     starts=$((starts + 1))
     return
   fi
+  # The movie (its night sky, demo/movie/memory.mvg, which no scene has; under Wine the web page
+  # is white) runs out by itself: no click, not even the one that would switch auto mode on.
+  if is_colour look 400 30 $NIGHT || is_colour look 100 30 $NIGHT; then
+    held=0
+    return
+  fi
   # The web page over the game: its bar's picture right of the buttons; the first button closes it.
   if is_colour look 700 582 $BAR && is_colour look 400 300 255 255 255; then
     click 105 582 1 0.5; at 700 100
@@ -88,11 +94,6 @@ play_step() {
   if [ "$(ink_pixels look $MSG_BOX)" -gt 150 ]; then
     held=0
     is_colour look 735 579 $AUTO_ON || { click 760 579 1 0.3; at 700 100; }
-    return
-  fi
-  # The movie (its night sky, demo/movie/memory.mvg; the web page has the bar) runs out by itself.
-  if ! is_colour look 700 582 $BAR && { is_colour look 400 30 $NIGHT || is_colour look 100 30 $NIGHT; }; then
-    held=0
     return
   fi
   # An empty message box that stays so: the web page holds the story.
