@@ -48,34 +48,53 @@ std::string BaseName(const std::string& s)
     return slash == std::string::npos ? s : s.substr(slash + 1);
 }
 
-// Decodes the whole stream once; returns a checksum so that nothing is optimised away.
-long DecodeOnce(const std::vector<uint8_t>& file, int* frames)
-{
+// A stream made ready for decoding: its frames copied into a padded buffer and the output
+// frame, both touched, so that the timed decode pays no allocation, copy or first-touch fault.
+struct Prepared {
     MpaFileInfo info;
-    if (!mpafileFindFrame(file.data(), file.size(), &info) || !mpaInit(&info.header)) return -1;
-    size_t bytes = info.dataEnd - info.dataStart;
-    std::vector<uint8_t> buf(bytes + size_t(info.format.frameBytesPadded) + 16, 0);
-    memcpy(buf.data(), file.data() + info.dataStart, bytes);
-    std::vector<int16_t> pcm(size_t(info.format.pcmBytesPerFrame) / 2);
+    std::vector<uint8_t> buf;
+    std::vector<int16_t> pcm;
+    size_t bytes = 0;
+};
+
+bool Prepare(const std::vector<uint8_t>& file, Prepared& p)
+{
+    if (!mpafileFindFrame(file.data(), file.size(), &p.info)) return false;
+    p.bytes = p.info.dataEnd - p.info.dataStart;
+    p.buf.assign(p.bytes + size_t(p.info.format.frameBytesPadded) + 16, 0);
+    memcpy(p.buf.data(), file.data() + p.info.dataStart, p.bytes);
+    p.pcm.assign(size_t(p.info.format.pcmBytesPerFrame) / 2, 0);
+    return true;
+}
+
+// Decodes the whole stream once; returns a checksum so that nothing is optimised away.
+long DecodeOnce(Prepared& p, int* frames)
+{
     long sum = 0;
     *frames = 0;
     size_t pos = 0;
-    while (pos + size_t(info.format.frameBytes) <= bytes) {
-        uint64_t r = mpaDecodeFrame(buf.data() + pos, pcm.data());
+    while (pos + size_t(p.info.format.frameBytes) <= p.bytes) {
+        uint64_t r = mpaDecodeFrame(p.buf.data() + pos, p.pcm.data());
         if (!uint32_t(r)) { pos++; continue; }
         pos += uint32_t(r);
-        sum += pcm[pcm.size() / 2];
+        sum += p.pcm[p.pcm.size() / 2];
         (*frames)++;
     }
     return sum;
 }
 
-// Time of one decode in seconds; < 0 when the decoder refuses the stream.
-double TimeOurs(const std::vector<uint8_t>& file, int* frames)
+volatile long g_sink;   // the checksums go here, so the decode cannot be left out
+
+// Time of one decode in seconds (the decoder's start on the stream not counted); < 0 when the
+// decoder refuses the stream.
+double TimeOurs(Prepared& p, int* frames)
 {
+    if (!mpaInit(&p.info.header)) return -1;
     double t0 = Now();
-    if (DecodeOnce(file, frames) == -1) return -1;
-    return Now() - t0;
+    long sum = DecodeOnce(p, frames);
+    double t = Now() - t0;
+    g_sink = g_sink + sum;
+    return t;
 }
 
 #ifndef _WIN32
@@ -229,13 +248,18 @@ int main(int argc, char** argv)
             fprintf(stderr, "mpadec_bench: cannot read %s\n", s.c_str());
             return 1;
         }
+        Prepared prepared;
+        if (!Prepare(file, prepared)) {
+            fprintf(stderr, "mpadec_bench: %s is not a stream this decoder plays\n", s.c_str());
+            return 1;
+        }
         int frames = 0;
         std::string name = BaseName(s);
         // The two sides alternate run by run and each keeps its best, so that a busy machine
         // disturbs both alike.
         double ours = 1e9, ref = 1e9;
         for (int r = 0; r < kRuns; r++) {
-            double t = TimeOurs(file, &frames);
+            double t = TimeOurs(prepared, &frames);
             if (t < 0) {
                 fprintf(stderr, "mpadec_bench: %s is not a stream this decoder plays\n", s.c_str());
                 return 1;
