@@ -216,8 +216,8 @@ int main(int argc, char** argv)
     }
     printf("decoder paths: %s\n", mpaPathName());
 #ifdef _WIN32
-    if (streams.empty()) {
-        fprintf(stderr, "usage: mpadec_bench [-c TIMES] stream...\n");
+    if (streams.empty() || keep) {   // the streams are made by the native build only
+        fprintf(stderr, "usage: mpadec_bench [-c TIMES] [-p x87|SSE] stream...\n");
         return 2;
     }
     const char* refName = "native ms";
