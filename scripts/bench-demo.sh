@@ -181,7 +181,10 @@ soak)
     errors=$(log_text "$G/ERRORLOG.TXT" | wc -l)
     t=$(( $(date +%s) - start ))
     echo "soak: $t $rss $fds $threads $errors"
-    if [ -z "$base" ] && [ "$t" -ge 120 ]; then base=$rss base_fds=$fds base_threads=$threads; fi
+    # The base: the first sample after two minutes outside the movie (whose threads end with it).
+    if [ "$t" -ge 120 ] && { [ -z "$base" ] || [ "$threads" -lt "$base_threads" ]; }; then
+      base=$rss base_fds=$fds base_threads=$threads
+    fi
   done
   [ -n "$base" ] || { base=$rss base_fds=$fds base_threads=$threads; }
   growth=$((rss - base))
