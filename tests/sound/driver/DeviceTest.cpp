@@ -498,7 +498,10 @@ TEST_F(DriverTest, DirectSoundVoiceLevelAndLimiter)
     while (dsstrGetLimiterFactor() != SND_LIMITER_FULL && Elapsed(start) < 3000)
         Sleep(20);
     EXPECT_EQ(dsstrGetLimiterFactor(), SND_LIMITER_FULL);
-    Sleep(250);
+    // The stream's next pass sets the full volume; under load that pass may come late.
+    start = GetTickCount();
+    while (dsstrGetBufferVolume(0, &v) && v != 0 && Elapsed(start) < 3000)
+        Sleep(20);
     ASSERT_TRUE(dsstrGetBufferVolume(0, &v));
     EXPECT_EQ(v, 0);
 
