@@ -105,7 +105,7 @@ inline uint32_t mpaL2BitsAt(const uint8_t* data, uint32_t limit, uint32_t pos, i
     uint32_t w;
     if (inside) {
         const uint8_t* q = data + at;
-        w = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+        w = mpaLoadBE32(q);
     } else {
         w = 0;
         for (uint32_t i = 0; i < 4; i++) w = w << 8 | (at + i < limit ? data[at + i] : 0u);

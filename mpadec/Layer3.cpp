@@ -233,7 +233,7 @@ inline void mpaHuffRefill(MpaHuffReader& r)
 {
     if (r.pos + 4 <= r.limit) {
         const uint8_t* p = r.data + r.pos;
-        uint32_t w = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        uint32_t w = mpaLoadBE32(p);
         int take = (32 - r.bits) >> 3;
         r.cache |= (w & (~0u << (32 - 8 * take))) >> r.bits;
         r.pos += uint32_t(take);

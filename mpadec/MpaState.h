@@ -231,6 +231,12 @@ void mpaTablesInit();
 int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count, int size, int rootWidth);
 
 // ---- bit reader operations --------------------------------------------------------------
+// A big-endian 32-bit word: the bit readers' refills take four stream bytes at once.
+inline uint32_t mpaLoadBE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 // The refill on any reader: the Huffman loops run on a copy in locals (see Layer3.cpp), so that
 // their stores through the output pointer do not force the reader's fields to be reloaded.
 inline void mpaBitsLoadInto(MpaBitReader& r)
@@ -238,7 +244,7 @@ inline void mpaBitsLoadInto(MpaBitReader& r)
     if (r.pos + 4 <= r.limit) {
         // Whole bytes until more than 24 bits are held, from one big-endian word.
         const uint8_t* p = r.data + r.pos;
-        uint32_t w = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        uint32_t w = mpaLoadBE32(p);
         int take = (32 - r.bits) >> 3;
         r.buf = take == 4 ? w : (r.buf << (8 * take)) | (w >> (32 - 8 * take));
         r.pos += uint32_t(take);
