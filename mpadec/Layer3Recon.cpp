@@ -33,6 +33,25 @@ static inline float mpaPow43(int32_t v)
     return float(v) * mpaCbrt(a);
 }
 
+// Zeroes n floats: on the vector paths 16 at a time in whole vectors, four times fewer stores
+// than the shared word loop, which matters for the lines above the last non-zero band that
+// every granule clears. Kept a loop (not memset), which under Wine is a call into msvcrt.
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+static inline void mpaL3Zero(float* p, int n)
+{
+#if !MPA_PATH_X87
+    const MpaV4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (; n >= 16; n -= 16, p += 16) {
+        mpaStore4(p, zero);
+        mpaStore4(p + 4, zero);
+        mpaStore4(p + 8, zero);
+        mpaStore4(p + 12, zero);
+    }
+    for (; n >= 4; n -= 4, p += 4) mpaStore4(p, zero);
+#endif
+    for (; n > 0; n--, p++) *p = 0.0f;
+}
+
 // Lines [from, to) of one band, all with the factor f.
 static inline void mpaL3DequantizeBand(const int32_t* q, float* xr, int from, int to, float f)
 {
@@ -116,7 +135,7 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
     int ch = int(info - mpaState.bandInfo);
     if (ch == 0 || ch == 1) mpaState.l3LastLong[ch] = lastLong;
     // The bands processed cover the lines below `end` without a gap.
-    mpaZero32(xr + end, MPA_L3_LINES - end);
+    mpaL3Zero(xr + end, MPA_L3_LINES - end);
     *nonzero = end;
     return info->lastBand;
 }
@@ -567,7 +586,7 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
             }
         }
     }
-    for (int t = 0; t < 18; t++) mpaZero32(out + 32 * t + first, 32 - first);
+    for (int t = 0; t < 18; t++) mpaL3Zero(out + 32 * t + first, 32 - first);
     return produced * 18;
 }
 
