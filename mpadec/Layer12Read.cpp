@@ -11,42 +11,94 @@ namespace {
 
 typedef uint32_t MpaBitsU32 __attribute__((may_alias));
 
-void mpaL2ReadBitAlloc(MpaL2Frame& f, int nch, int bound)
+// n = 1 to 25 bits at bit `pos` of `data`, whose bytes from `limit` on read as zero.
+inline uint32_t mpaL2BitsAt(const uint8_t* data, uint32_t limit, uint32_t pos, int n, bool inside)
+{
+    uint32_t at = pos >> 3;
+    uint32_t w;
+    if (inside) {
+        const uint8_t* q = data + at;
+        w = mpaLoadBE32(q);
+    } else {
+        w = 0;
+        for (uint32_t i = 0; i < 4; i++) w = w << 8 | (at + i < limit ? data[at + i] : 0u);
+    }
+    return (w << (pos & 7)) >> (32 - n);
+}
+
+// The side of the frame (bit allocation, scale-factor selection, scale factors) read by bit
+// position in locals, not through the shared reader, whose fields would live in memory; at
+// most this many bytes, so a frame holding them (and a word's slack) needs no bounds test.
+const uint32_t kL2SideBytes = 192;
+
+struct MpaL2Cursor {
+    const uint8_t* data;
+    uint32_t limit;
+    uint32_t pos;   // bit position in data
+
+    template <bool inside>
+    uint32_t take(int n)
+    {
+        uint32_t v = mpaL2BitsAt(data, limit, pos, n, inside);
+        pos += uint32_t(n);
+        return v;
+    }
+};
+
+template <bool inside>
+void mpaL2ReadBitAlloc(MpaL2Frame& f, int nch, int bound, MpaL2Cursor& c)
 {
     const MpaL2Group* groups = mpaL2Tables[mpaState.l2Table];
     int sb = 0;
     for (int g = 0; g < 4; g++) {
+        const int8_t* classes = groups[g].classes;
+        int bits = groups[g].bits;
         for (int i = 0; i < groups[g].subbands; i++, sb++) {
             if (sb < bound) {
-                for (int ch = 0; ch < nch; ch++) f.cls[ch][sb] = groups[g].classes[mpaBitsGet(groups[g].bits)];
+                for (int ch = 0; ch < nch; ch++) f.cls[ch][sb] = classes[c.take<inside>(bits)];
             } else {
-                f.cls[0][sb] = f.cls[1][sb] = groups[g].classes[mpaBitsGet(groups[g].bits)];
+                f.cls[0][sb] = f.cls[1][sb] = classes[c.take<inside>(bits)];
             }
         }
     }
 }
 
-void mpaL2ReadScfsi(MpaL2Frame& f, int nch)
+template <bool inside>
+void mpaL2ReadScfsi(MpaL2Frame& f, int nch, MpaL2Cursor& c)
 {
     for (int sb = 0; sb < mpaState.l12Subbands; sb++)
         for (int ch = 0; ch < nch; ch++)
-            if (f.cls[ch][sb]) f.scfsi[ch][sb] = int8_t(mpaBitsGet(2));
+            if (f.cls[ch][sb]) f.scfsi[ch][sb] = int8_t(c.take<inside>(2));
 }
 
-void mpaL2ReadScaleFactors(MpaL2Frame& f, int nch)
+// The factors a selection codes (3, 2, 1 or 2 of them), read as one field and spread over the
+// three thirds.
+template <bool inside>
+void mpaL2ReadScaleFactors(MpaL2Frame& f, int nch, MpaL2Cursor& c)
 {
+    static const int kCoded[4] = {3, 2, 1, 2};
     for (int sb = 0; sb < mpaState.l12Subbands; sb++) {
         for (int ch = 0; ch < nch; ch++) {
             if (!f.cls[ch][sb]) continue;
             uint8_t* idx = f.scale[ch][sb];
-            switch (f.scfsi[ch][sb]) {
-            case 0: idx[0] = uint8_t(mpaBitsGet(6)); idx[1] = uint8_t(mpaBitsGet(6)); idx[2] = uint8_t(mpaBitsGet(6)); break;
-            case 1: idx[0] = idx[1] = uint8_t(mpaBitsGet(6)); idx[2] = uint8_t(mpaBitsGet(6)); break;
-            case 2: idx[0] = idx[1] = idx[2] = uint8_t(mpaBitsGet(6)); break;
-            default: idx[0] = uint8_t(mpaBitsGet(6)); idx[1] = idx[2] = uint8_t(mpaBitsGet(6)); break;
+            int sel = f.scfsi[ch][sb] & 3;
+            uint32_t w = c.take<inside>(6 * kCoded[sel]);
+            switch (sel) {
+            case 0: idx[0] = uint8_t(w >> 12); idx[1] = uint8_t((w >> 6) & 63); idx[2] = uint8_t(w & 63); break;
+            case 1: idx[0] = idx[1] = uint8_t(w >> 6); idx[2] = uint8_t(w & 63); break;
+            case 2: idx[0] = idx[1] = idx[2] = uint8_t(w); break;
+            default: idx[0] = uint8_t(w >> 6); idx[1] = idx[2] = uint8_t(w & 63); break;
             }
         }
     }
+}
+
+template <bool inside>
+void mpaL2ReadSide(MpaL2Frame& f, int nch, int bound, MpaL2Cursor& c)
+{
+    mpaL2ReadBitAlloc<inside>(f, nch, bound, c);
+    mpaL2ReadScfsi<inside>(f, nch, c);
+    mpaL2ReadScaleFactors<inside>(f, nch, c);
 }
 
 // The samples. Every class spends a fixed number of bits per granule, so each coded sample set
@@ -96,21 +148,6 @@ void mpaL2Plan(const MpaL2Frame& f, int nch, int bound, MpaL2Sets& p)
         }
     }
     p.granuleBits = bit;
-}
-
-// n = 1 to 25 bits at bit `pos` of `data`, whose bytes from `limit` on read as zero.
-inline uint32_t mpaL2BitsAt(const uint8_t* data, uint32_t limit, uint32_t pos, int n, bool inside)
-{
-    uint32_t at = pos >> 3;
-    uint32_t w;
-    if (inside) {
-        const uint8_t* q = data + at;
-        w = mpaLoadBE32(q);
-    } else {
-        w = 0;
-        for (uint32_t i = 0; i < 4; i++) w = w << 8 | (at + i < limit ? data[at + i] : 0u);
-    }
-    return (w << (pos & 7)) >> (32 - n);
 }
 
 inline void mpaL2Put(MpaBitsU32* rows, const MpaL2Set& s, uint32_t v0, uint32_t v1, uint32_t v2)
@@ -171,8 +208,11 @@ void mpaL2ReadSamples(const MpaL2Frame& f, int nch, int bound)
 void mpaL2ReadFrame(MpaL2Frame& f, int nch, int bound)
 {
     memset(&f, 0, sizeof f);
-    mpaL2ReadBitAlloc(f, nch, bound);
-    mpaL2ReadScfsi(f, nch);
-    mpaL2ReadScaleFactors(f, nch);
+    const MpaBitReader& r = mpaState.bits;
+    uint32_t start = r.pos * 8 - uint32_t(r.bits);
+    MpaL2Cursor c = {r.data, r.limit, start};
+    if ((start >> 3) + kL2SideBytes + 4 <= r.limit) mpaL2ReadSide<true>(f, nch, bound, c);
+    else mpaL2ReadSide<false>(f, nch, bound, c);
+    mpaBitsSkip(int(c.pos - start));
     mpaL2ReadSamples(f, nch, bound);
 }
