@@ -32,6 +32,7 @@ signal sweep44m 44100 1 3 sine 20-10000 vol -20dB
 signal sweep22 22050 2 3 sine 20-9000 vol -20dB
 signal sweep24 24000 2 3 sine 20-9500 vol -20dB
 signal sweep16 16000 1 3 sine 20-7000 vol -20dB
+signal sweep48m 48000 1 2 sine 20-7000 vol -20dB
 signal music44 44100 2 3 sine 220 sine 1500 remix 1,2 2 vol -12dB   # correlated channels
 signal loud44 44100 2 2 sine 60-3000 square 440 vol -4dB   # near full scale: large quantised values
 sox -n -r 44100 -c 2 -b 16 burst.wav synth 0.04 noise vol -14dB pad 0 0.3 repeat 7
@@ -78,6 +79,8 @@ twolame --quiet -b 64 -m s sweep32.wav l2-32k-12sb.mp2;             check l2-32k
 twolame --quiet -b 384 -m d -p sweep48.wav l2-dual-crc48.mp2;       check l2-dual-crc48 l2-dual-crc48.mp2 limited
 twolame --quiet -b 64 sweep22.wav l2-mpeg2-22k.mp2;                 check l2-mpeg2-22k l2-mpeg2-22k.mp2 limited
 twolame --quiet -b 32 -m m sweep16.wav l2-mpeg2-16k.mp2;            check l2-mpeg2-16k l2-mpeg2-16k.mp2 limited
+# 96-byte frames: too short for the side to be read without a bounds test.
+twolame --quiet -b 32 -m m sweep48m.wav l2-short-frames.mp2;        check l2-short-frames l2-short-frames.mp2 limited
 ffmpeg -loglevel error -y -i sweep48.wav -c:a mp2 -b:a 192k l2-ffmpeg48.mp2;  check l2-ffmpeg48 l2-ffmpeg48.mp2 limited
 ffmpeg -loglevel error -y -i sweep24.wav -c:a mp2 -b:a 64k l2-ffmpeg24.mp2;   check l2-ffmpeg24 l2-ffmpeg24.mp2 limited
 
