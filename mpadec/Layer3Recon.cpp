@@ -26,11 +26,29 @@ static inline float mpaCbrt(float a)
     return y + (a - y * y * y) * (r * r) * (1.0f / 3.0f);
 }
 
+#if MPA_PATH_SSE1
+// The 32-bit SSE build has no move between its float and integer registers: the root's exponent
+// step goes through memory there, twice. It takes the magnitudes below this from a table that
+// the same code fills once, so with the same values.
+static const int kPow43Lines = 15 + 8191 + 1;   // 13 linbits on 15: every magnitude a stream can code
+static float mpaPow43Big[kPow43Lines];
+static bool mpaPow43BigReady;
+
+static void mpaL3FillPow43()
+{
+    for (int m = 0; m < kPow43Lines; m++) mpaPow43Big[m] = m < 32 ? mpaTab.pow43[m + 32] : float(m) * mpaCbrt(float(m));
+    mpaPow43BigReady = true;
+}
+#endif
+
 static inline float mpaPow43(int32_t v)
 {
     if (uint32_t(v + 32) < 64u) return mpaTab.pow43[v + 32];
-    float a = float(v < 0 ? -v : v);
-    return float(v) * mpaCbrt(a);
+    int m = v < 0 ? -v : v;
+#if MPA_PATH_SSE1
+    if (m < kPow43Lines) return v < 0 ? -mpaPow43Big[m] : mpaPow43Big[m];
+#endif
+    return float(v) * mpaCbrt(float(m));
 }
 
 // Zeroes n floats: on the vector paths 16 at a time in whole vectors, four times fewer stores
@@ -57,18 +75,24 @@ static inline void mpaL3DequantizeBand(const int32_t* q, float* xr, int from, in
 {
     int i = from;
 #if !MPA_PATH_X87
-    // Four at a time while all four come from the table (all of v + 32 in 0 to 63).
+    // Four at a time from the table, the indexes masked into it; values outside it (v + 32 not
+    // in 0 to 63) show in `spread`, and such a band, a rare one, is done again line by line.
+    // One value at a time in flight leaves the loop few enough registers in the 32-bit build.
     const MpaV4 fv = {f, f, f, f};
-    const float* table = mpaTab.pow43 + 32;
-    for (; i + 4 <= to; i += 4) {
-        int32_t a = q[i], b = q[i + 1], c = q[i + 2], d = q[i + 3];
-        if (uint32_t((a + 32) | (b + 32) | (c + 32) | (d + 32)) < 64u) {
-            MpaV4 p = {table[a], table[b], table[c], table[d]};
-            mpaStore4(xr + i, p * fv);
-        } else {
-            for (int k = 0; k < 4; k++) xr[i + k] = mpaPow43(q[i + k]) * f;
-        }
+    const float* table = mpaTab.pow43;
+    // Counted up to 0 from below the band's end, so that one index serves both arrays.
+    const int32_t* qEnd = q + to;
+    float* xEnd = xr + to;
+    uint32_t spread = 0;
+    int k = from - to;
+    for (; k <= -4; k += 4) {
+        uint32_t a = uint32_t(qEnd[k] + 32), b = uint32_t(qEnd[k + 1] + 32);
+        uint32_t c = uint32_t(qEnd[k + 2] + 32), d = uint32_t(qEnd[k + 3] + 32);
+        spread |= a | b | c | d;
+        MpaV4 p = {table[a & 63], table[b & 63], table[c & 63], table[d & 63]};
+        mpaStore4(xEnd + k, p * fv);
     }
+    i = spread < 64u ? to + k : from;
 #endif
     for (; i < to; i++) xr[i] = mpaPow43(q[i]) * f;
 }
@@ -89,6 +113,9 @@ int mpaL3Dequantize(const int32_t* q, float* xr, int* nonzero, const int32_t* sf
                     MpaL3BandInfo* info, int mixedLongBands)
 {
     const MpaDecoder& s = mpaState;
+#if MPA_PATH_SSE1
+    if (!mpaPow43BigReady) mpaL3FillPow43();
+#endif
     int bound = *nonzero;
     int gainIndex = si->globalGain + 2;
     gainIndex = gainIndex < 0 ? 0 : gainIndex > 257 ? 257 : gainIndex;
