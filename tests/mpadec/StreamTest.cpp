@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/mpadec/MpaWriter.h"
+#include "mpadec/MpaState.h"
 #include "tools/mpadec/MpaFile.h"
 
 #include <string.h>
@@ -152,5 +153,64 @@ TEST(MpaStream, WavImageDescribesThePcm)
     EXPECT_EQ(memcmp(wav.data() + 36, "data", 4), 0);
     EXPECT_EQ(wav[46], 0xFF);
 }
+
+#if defined(__i386__)
+// Windows promises a caller's stack only 4-byte alignment; the decoder must give the same output
+// whichever of the four offsets from a 16-byte boundary it is entered at.
+struct DecodeCall {
+    const std::vector<uint8_t>* stream;
+    std::vector<int16_t> pcm;
+    int ok = 0;
+};
+
+void DecodeInto(void* arg)
+{
+    DecodeCall* c = static_cast<DecodeCall*>(arg);
+    MpaFileInfo info;
+    c->ok = mpafileDecode(c->stream->data(), c->stream->size(), c->pcm, &info);
+}
+
+// Calls fn(arg) with the stack `Shift` bytes below a 16-byte boundary at the call.
+template <int Shift>
+void CallOffAlignment(void (*fn)(void*), void* arg)
+{
+    __asm__ volatile("movl %%esp, %%edi\n\t"
+                     "andl $-16, %%esp\n\t"
+                     "subl $16 + %c[shift], %%esp\n\t"
+                     "movl %[arg], (%%esp)\n\t"
+                     "call *%[fn]\n\t"
+                     "movl %%edi, %%esp"
+                     :
+                     : [fn] "r"(fn), [arg] "r"(arg), [shift] "i"(Shift)
+                     : "eax", "ecx", "edx", "edi", "memory", "cc");
+}
+
+TEST(MpaStream, EveryPathDecodesAlikeAtAnyStackAlignment)
+{
+    void (*const calls[])(void (*)(void*), void*) = {CallOffAlignment<0>, CallOffAlignment<4>, CallOffAlignment<8>,
+                                                     CallOffAlignment<12>};
+    const MpaWriterKind kinds[] = {MPAWR_LAYER1_STEREO, MPAWR_L3_INTENSITY, MPAWR_L3_MIXED};
+    for (int path : {MPA_PATH_BUILD, MPA_PATH_SSE}) {
+        if (!mpaHasPath(path)) continue;
+        int previous = mpaUsePath(path);
+        for (MpaWriterKind kind : kinds) {
+            std::vector<uint8_t> stream = mpawrStream(kind, 6, 77);
+            DecodeCall plain;
+            plain.stream = &stream;
+            DecodeInto(&plain);
+            ASSERT_EQ(plain.ok, 1);
+            for (int shift = 0; shift < 4; shift++) {
+                SCOPED_TRACE(testing::Message() << mpaPathName() << ", kind " << kind << ", " << 4 * shift << " bytes off");
+                DecodeCall c;
+                c.stream = &stream;
+                calls[shift](DecodeInto, &c);
+                EXPECT_EQ(c.ok, 1);
+                EXPECT_TRUE(c.pcm == plain.pcm);
+            }
+        }
+        mpaUsePath(previous);
+    }
+}
+#endif
 
 }  // namespace
