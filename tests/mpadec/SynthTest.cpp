@@ -339,7 +339,9 @@ TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
                 touched[lo] = touched[hi] = true;
             }
         for (int i = 0; i < MPA_L3_LINES; i++) {
-            if (!touched[i]) EXPECT_EQ(y[i], x[i]) << i;
+            if (!touched[i]) {
+                EXPECT_EQ(y[i], x[i]) << i;
+            }
         }
     }
 }

@@ -79,14 +79,6 @@ Follow FollowOf(int slider)
     return FOLLOW_NONE;
 }
 
-const ConfigSlider* SliderOf(int part)
-{
-    for (const ConfigSlider& s : kConfigSliders)
-        if (s.part == part)
-            return &s;
-    return nullptr;
-}
-
 int PositionOf(int part)
 {
     return objwndGetScrollPos(CFGWND_ID, part);

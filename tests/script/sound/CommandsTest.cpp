@@ -39,8 +39,9 @@ protected:
     void Effect(int channel, bool playing)
     {
         ASSERT_EQ(1, seLoad(channel, kArcOnly));
-        if (playing)
+        if (playing) {
             ASSERT_EQ(1, sePlay(channel));
+        }
     }
     static bool Alive(int id) { return id > 0 && tcbList.GetState(id) == TCB_RUNNING; }
 };

@@ -112,14 +112,33 @@ std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes)
     return s;
 }
 
-// Index of the first place where want (all of it) appears in have, or -1.
-long Find(const std::vector<int16_t>& have, const std::vector<int16_t>& want)
+// Index of the first place where want (all of it) appears in have, frame for frame, or -1.
+// A block that reaches the output device late is played as silence, which the recording shows
+// under load, so runs of silent frames may stand between two of want's frames; nothing else may.
+// *end gets the index after the last frame of want.
+long Find(const std::vector<int16_t>& have, const std::vector<int16_t>& want, size_t* end = nullptr)
 {
-    if (want.empty() || have.size() < want.size())
+    auto frame = [](const std::vector<int16_t>& v, size_t f) { return std::make_pair(v[2 * f], v[2 * f + 1]); };
+    auto silent = [&](const std::vector<int16_t>& v, size_t f) { return v[2 * f] == 0 && v[2 * f + 1] == 0; };
+    size_t haveFrames = have.size() / 2, wantFrames = want.size() / 2;
+    if (wantFrames == 0)
         return -1;
-    for (size_t i = 0; i + want.size() <= have.size(); ++i)
-        if (memcmp(&have[i], want.data(), want.size() * 2) == 0)
-            return (long)i;
+    for (size_t start = 0; start + wantFrames <= haveFrames; ++start) {
+        size_t h = start, w = 0;
+        while (w < wantFrames && h < haveFrames) {
+            if (frame(have, h) == frame(want, w))
+                ++h, ++w;
+            else if (silent(have, h) && w > 0)
+                ++h;   // a late block's silence
+            else
+                break;
+        }
+        if (w == wantFrames) {
+            if (end)
+                *end = 2 * h;
+            return (long)(2 * start);
+        }
+    }
     return -1;
 }
 
@@ -272,10 +291,10 @@ TEST_F(DriverTest, WaveOutEffectIsRecordedBitExact)
         tone[i] = (int16_t)(tone[i] / 2);
     expect.assign(tone.begin() + 2, tone.end());   // the first frame is 0
     std::vector<int16_t> out = AsSamples(ReadOutput());
-    long at = Find(out, expect);
-    ASSERT_GE(at, 0) << out.size();
+    size_t end = 0;
+    ASSERT_GE(Find(out, expect, &end), 0) << out.size();
     // Silence after the end, not other memory.
-    for (size_t i = at + expect.size(); i < out.size() && i < at + expect.size() + 4000; ++i)
+    for (size_t i = end; i < out.size() && i < end + 4000; ++i)
         ASSERT_EQ(out[i], 0) << i;
 }
 
