@@ -157,33 +157,34 @@ inline void mpaL2Put(MpaBitsU32* rows, const MpaL2Set& s, uint32_t v0, uint32_t 
 }
 
 // One granule's sets from bit `start`; `inside`: every 4-byte load of the granule is in bounds.
+template <bool inside>
 inline void mpaL2ReadGranule(const MpaL2Sets& p, const uint8_t* data, uint32_t limit, uint32_t start,
-                             MpaBitsU32* rows, bool inside)
+                             MpaBitsU32* rows)
 {
     static const int kGroupBits[3] = {5, 7, 10};
     const int8_t* const tables[3] = {mpaTab.group3[0], mpaTab.group5[0], mpaTab.group9[0]};
     for (int g = 0; g < 3; g++) {
         const int8_t* table = tables[g];
         int n = kGroupBits[g];
-        for (int i = 0; i < p.groups[g]; i++) {
-            const MpaL2Set& s = p.group[g][i];
-            const int8_t* t = table + 3 * mpaL2BitsAt(data, limit, start + s.bit, n, inside);
-            mpaL2Put(rows, s, s.base + uint32_t(t[0]), s.base + uint32_t(t[1]), s.base + uint32_t(t[2]));
+        const MpaL2Set* set = p.group[g];
+        for (const MpaL2Set* end = set + p.groups[g]; set != end; set++) {
+            const int8_t* t = table + 3 * mpaL2BitsAt(data, limit, start + set->bit, n, inside);
+            uint32_t base = set->base;
+            mpaL2Put(rows, *set, base + uint32_t(t[0]), base + uint32_t(t[1]), base + uint32_t(t[2]));
         }
     }
-    for (int i = 0; i < p.packs; i++) {
-        const MpaL2Set& s = p.packed[i];
-        int b = s.bits;
-        uint32_t w = mpaL2BitsAt(data, limit, start + s.bit, 3 * b, inside), mask = (1u << b) - 1;
-        mpaL2Put(rows, s, s.base + (w >> (2 * b)), s.base + ((w >> b) & mask), s.base + (w & mask));
+    for (const MpaL2Set *set = p.packed, *end = set + p.packs; set != end; set++) {
+        int b = set->bits;
+        uint32_t w = mpaL2BitsAt(data, limit, start + set->bit, 3 * b, inside), mask = (1u << b) - 1;
+        uint32_t base = set->base;
+        mpaL2Put(rows, *set, base + (w >> (2 * b)), base + ((w >> b) & mask), base + (w & mask));
     }
-    for (int i = 0; i < p.wides; i++) {
-        const MpaL2Set& s = p.wide[i];
-        int b = s.bits;
-        uint32_t at = start + s.bit;
-        mpaL2Put(rows, s, s.base + mpaL2BitsAt(data, limit, at, b, inside),
-                 s.base + mpaL2BitsAt(data, limit, at + uint32_t(b), b, inside),
-                 s.base + mpaL2BitsAt(data, limit, at + 2 * uint32_t(b), b, inside));
+    for (const MpaL2Set *set = p.wide, *end = set + p.wides; set != end; set++) {
+        int b = set->bits;
+        uint32_t at = start + set->bit, base = set->base;
+        mpaL2Put(rows, *set, base + mpaL2BitsAt(data, limit, at, b, inside),
+                 base + mpaL2BitsAt(data, limit, at + uint32_t(b), b, inside),
+                 base + mpaL2BitsAt(data, limit, at + 2 * uint32_t(b), b, inside));
     }
 }
 
@@ -197,8 +198,8 @@ void mpaL2ReadSamples(const MpaL2Frame& f, int nch, int bound)
     for (int gr = 0; gr < 12; gr++, rows += 3 * 64, start += uint32_t(p.granuleBits)) {
         // The last load of a granule starts at most 25 bits before its end.
         bool inside = ((start + uint32_t(p.granuleBits)) >> 3) + 4 <= r.limit;
-        if (inside) mpaL2ReadGranule(p, r.data, r.limit, start, rows, true);
-        else mpaL2ReadGranule(p, r.data, r.limit, start, rows, false);
+        if (inside) mpaL2ReadGranule<true>(p, r.data, r.limit, start, rows);
+        else mpaL2ReadGranule<false>(p, r.data, r.limit, start, rows);
     }
     mpaBitsSkip(12 * p.granuleBits);
 }
