@@ -539,6 +539,25 @@ static inline void mpaL3ShortSubband(const float* in, const float* sw, float* y,
     }
 }
 
+// Four subbands past this granule's lines: the overlap alone into out's rows (0 + overlap, as
+// the transform's zero output plus it would give), and a zero next overlap.
+static inline void mpaL3OverlapOnly(const float* ov, float* out, float* next)
+{
+#if !MPA_PATH_X87
+    const MpaV4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int t = 0; t < 18; t++) {
+        mpaStore4(out + 32 * t, zero + mpaLoad4(ov + 4 * t));
+        mpaStore4(next + 4 * t, zero);
+    }
+#else
+    for (int t = 0; t < 18; t++)
+        for (int j = 0; j < 4; j++) {
+            out[32 * t + j] = 0.0f + ov[4 * t + j];
+            next[4 * t + j] = 0.0f;
+        }
+#endif
+}
+
 // The filter bank four subbands at a time: a group's 72 spectrum lines in, its 18 output rows of
 // four and its next overlap (four subbands side by side, see mpaL3OverlapIndex) out. A group of
 // long subbands takes the four-lane transform (the x87 path takes every subband on its own);
@@ -558,6 +577,10 @@ int mpaL3Hybrid(float* xr, float* overlap, float* out, int blockType, int longLi
     for (; first < produced; first += 4) {
         float* slot = xr + 18 * first;
         const float* ov = overlap + 18 * first;
+        if (first >= allSb && first + 4 <= produced) {
+            mpaL3OverlapOnly(ov, out + first, slot);
+            continue;
+        }
         float in[72];
         int lane = 0;
 #if !MPA_PATH_X87

@@ -265,6 +265,7 @@ TEST(MpaSynth, HybridFilterEqualsTheStandardsPerSubband)
         {3, 1, 1, 3 * 18},              // stop window on one subband
         {2, 0, 4 * 18, 9 * 18},         // short blocks only
         {0, 13 * 18, 13 * 18, 0},
+        {0, 2 * 18, 2 * 18, 16 * 18},   // whole groups of the overlap alone
     };
     Lcg rng{23};
     int savedSubbands = mpaState.hybridSubbands;
