@@ -75,24 +75,23 @@ static inline void mpaL3DequantizeBand(const int32_t* q, float* xr, int from, in
 {
     int i = from;
 #if !MPA_PATH_X87
-    // Four at a time from the table, the indexes masked into it; values outside it (v + 32 not
-    // in 0 to 63) show in `spread`, and such a band, a rare one, is done again line by line.
-    // One value at a time in flight leaves the loop few enough registers in the 32-bit build.
+    // Four at a time while all four come from the table (v + 32 in 0 to 63), as most do; the
+    // rest of the band from the first four that do not, line by line. Counted up to 0 from
+    // below the band's end, so that one index serves both arrays: the loop then fits the
+    // 32-bit build's registers.
     const MpaV4 fv = {f, f, f, f};
     const float* table = mpaTab.pow43;
-    // Counted up to 0 from below the band's end, so that one index serves both arrays.
     const int32_t* qEnd = q + to;
     float* xEnd = xr + to;
-    uint32_t spread = 0;
     int k = from - to;
     for (; k <= -4; k += 4) {
         uint32_t a = uint32_t(qEnd[k] + 32), b = uint32_t(qEnd[k + 1] + 32);
         uint32_t c = uint32_t(qEnd[k + 2] + 32), d = uint32_t(qEnd[k + 3] + 32);
-        spread |= a | b | c | d;
-        MpaV4 p = {table[a & 63], table[b & 63], table[c & 63], table[d & 63]};
+        if ((a | b | c | d) >= 64u) break;
+        MpaV4 p = {table[a], table[b], table[c], table[d]};
         mpaStore4(xEnd + k, p * fv);
     }
-    i = spread < 64u ? to + k : from;
+    i = to + k;
 #endif
     for (; i < to; i++) xr[i] = mpaPow43(q[i]) * f;
 }
