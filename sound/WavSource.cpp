@@ -209,14 +209,6 @@ int WavNoteLoop(SoundSource* src, uint32_t inputPosition, uint32_t produced)
     return noted;
 }
 
-int WavRestartLoop(SoundSource* src)
-{
-    WavSource* w = Wav(src);
-    if (src->state == SNDSRC_OPEN && src->loopInputPosition != SNDSRC_NO_POSITION)
-        w->scrambleState = w->loopStepState;
-    return pcmsrcRestartLoop(src);
-}
-
 // Opens a stage into the last-stage slot.
 int OpenStage(WavSource* w, const SndWaveFormat* from, const SndWaveFormat* to)
 {
@@ -290,6 +282,52 @@ int OpenFormats(WavSource* w)
     delete[] orgh;
     delete[] fmt;
     return rc;
+}
+
+// A codec other than Ogg Vorbis may carry state from step to step (MPEG audio: the transform's
+// overlap and the bits of earlier frames), and taken up again at the step that held the loop
+// start it would join the leftovers of the loop's end to that step. Such a loop starts over
+// with new stages at the data's start and decodes its way to the loop start, which gives the
+// first pass's bytes again.
+int RestartCodedLoop(WavSource* w)
+{
+    SoundSource* src = &w->base;
+    CloseStages(w);
+    int rc = OpenFormats(w);
+    if (rc != SNDSRC_OK)
+        return rc;
+    if (!src->input->Seek(src->input, (int32_t)w->dataStart, SNDIO_SEEK_SET, nullptr))
+        return SNDSRC_READ_FAILED;
+    w->scrambleState = w->scrambleSeed;
+    src->workFill = src->workRemaining = 0;
+    src->bytesProduced = 0;
+    for (;;) {
+        uint32_t dc = 0, dp = 0;
+        rc = src->ops.Decode(src, src->workBuffer, src->workSize, &dc, &dp);
+        if (rc != SNDSRC_OK)
+            return rc;
+        dp = dp < src->workSize ? dp : src->workSize;
+        if ((uint64_t)src->bytesProduced + dp > src->loopStart) {
+            src->workFill = dp;
+            src->workRemaining = src->bytesProduced + dp - src->loopStart;
+            src->bytesProduced = src->loopStart;
+            return SNDSRC_OK;
+        }
+        if (dc == 0 && dp == 0)
+            return SNDSRC_END;
+        src->bytesProduced += dp;
+    }
+}
+
+int WavRestartLoop(SoundSource* src)
+{
+    WavSource* w = Wav(src);
+    if (src->state != SNDSRC_OPEN || src->loopInputPosition == SNDSRC_NO_POSITION)
+        return pcmsrcRestartLoop(src);
+    if (w->codecKind == WAVSRC_CODEC_ORDINARY)
+        return RestartCodedLoop(w);
+    w->scrambleState = w->loopStepState;
+    return pcmsrcRestartLoop(src);
 }
 
 void ReadScramble(WavSource* w)

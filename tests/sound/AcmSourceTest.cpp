@@ -117,6 +117,35 @@ TEST_F(AcmSource, OggReadsServeTheReferenceAndLoopsRepeatExactly)
     }
 }
 
+// MPEG audio in a WAVE file carries decoder state from step to step: a loop, taken at the
+// loop's end or after the data's end, serves the first pass's bytes again, through one stage
+// (44100 Hz) and through the PCM converter behind it (22050 Hz).
+TEST_F(AcmSource, MpegLoopsRepeatTheFirstPassExactly)
+{
+    struct Case { const char* file; uint32_t loopStart; uint32_t before; } cases[] = {
+        {"l3s44.wav", 0, 0},
+        {"l3s44.wav", 0, 6 * kBlock},
+        {"l3s44.wav", 2 * kBlock + 777 * 4, 9 * kBlock},
+        {"l3m22.wav", kBlock + 5 * 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " from " << c.loopStart << " after " << c.before);
+        Src f(readBytes(c.file));
+        ASSERT_EQ(f.opened, SNDSRC_OK);
+        EXPECT_EQ(f.w.codecKind, WAVSRC_CODEC_ORDINARY);
+        f.s->loopStart = c.loopStart;
+        int last = 0;
+        Bytes first = c.before ? ReadAll(f.s, kBlock, &last, c.before) : ReadAll(f.s, kBlock, &last);
+        ASSERT_GE(first.size(), c.loopStart + 3 * kBlock);
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(f.s->ops.RestartLoop(f.s), SNDSRC_OK) << pass;
+            Bytes again = ReadAll(f.s, kBlock, nullptr, 3 * kBlock);
+            ASSERT_GE(again.size(), 3u * kBlock);
+            EXPECT_TRUE(std::equal(again.begin(), again.begin() + 3 * kBlock, first.begin() + c.loopStart)) << pass;
+        }
+    }
+}
+
 TEST_F(AcmSource, ScrambledOggGivesTheSameBytes)
 {
     Bytes file = readBytes("ogg_s44.wav");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the sound source tests' encoded data from generated signals: MPEG audio (lame, twolame),
+# Makes the sound source tests' encoded data from generated signals: MPEG audio (lame, twolame;
+# ffmpeg for MPEG audio in WAVE files),
 # Ogg Vorbis in WAVE files (oggenc, oggwav) with the reference decoder's PCM (oggdec), and PCM
 # WAVE files at other rates (sox).
 # Usage: fixtures.sh OUTDIR OGGWAV
@@ -18,6 +19,9 @@ sox -q -n -r 44100 -c 2 -b 16 long44.wav synth 8.0 sine 100-8000 brownnoise vol 
 lame --quiet -t -b 128 s44.wav l3s44.mp3
 lame --quiet -t -m m -b 32 --resample 22.05 m22.wav l3m22.mp3
 twolame --quiet -b 192 s44.wav l2s44.mp2
+# The same in WAVE files, as music is kept.
+ffmpeg -loglevel error -y -i s44.wav -c:a libmp3lame -b:a 128k -f wav l3s44.wav
+ffmpeg -loglevel error -y -i m22.wav -c:a libmp3lame -b:a 32k -f wav l3m22.wav
 
 # Ogg Vorbis wrapped for the codec driver, with the reference decoder's PCM.
 ogg_one() { # name source tag
