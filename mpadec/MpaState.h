@@ -137,14 +137,16 @@ struct MpaDecoder {
     int lineLimit, longLimit, shortLimit, hybridSubbands, mixedLongBands;
     int l3Slot;
     int msOn, isOn;
-    float hybridOut[MPA_L3_LINES];
+    alignas(16) float hybridOut[MPA_L3_LINES];
     int32_t quant[2][MPA_L3_LINES];
     int l3Granule;
     int l3LastLong[2];   // last non-zero long band of each channel (-1: none)   // side-information index of the granule being decoded
 
-    // synthesis: each ring is kept twice in a row so that the window never wraps
-    float ring[2][2 * MPA_RING];
+    // synthesis: each ring is kept twice in a row so that the window never wraps; the vectors
+    // read and written there and in hybridOut are 16-byte aligned, so none splits a cache line
+    alignas(16) float ring[2][2 * MPA_RING];
     int offset[2];
+    alignas(16) float l3FirstSums[MPA_L3_LINES];   // Layer III stereo: channel 0's window sums until channel 1's
 };
 extern MpaDecoder mpaState;
 
@@ -322,10 +324,11 @@ void mpaSynthReset();
 void mpaDct32(const float* in, float* out, float* out2);
 void mpaDct32Dual(const float* block, int channel, float* out, float* out2);   // channel of an interleaved block
 void mpaWindow(const float* ring, int16_t* pcm);                        // 32 samples in a row
-void mpaWindowDual(const float* ring, int16_t* pairs, int channel);     // one channel of 32 pairs
 void mpaSynthMono(const float* input, int16_t* pcm, int blocks);
 void mpaSynthDual(const float* input, int16_t* pcm, int blocks);
 void mpaL3SynthMono(const float* input, int16_t* pcm);
+// Channel 0 is held as window sums and written with channel 1, as whole pairs, by the call for
+// channel 1.
 void mpaL3SynthDual(const float* input, int16_t* pcm, int channel);
 
 // Layer III bitstream steps (on the static reader): a region of big-value pairs (1 when the

@@ -288,8 +288,6 @@ static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
     mpaPcmX87(l, pcm, 2);
     mpaPcmX87(r, pcm + 1, 2);
 }
-
-static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel) { mpaPcmX87(v, pairs + channel, 2); }
 #elif defined(__SSE2__)
 static inline __m128i mpaPcm8(const float* v)
 {
@@ -312,21 +310,6 @@ static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + 2 * i + 8), _mm_unpackhi_epi16(a, b));
     }
 }
-
-// One channel into interleaved pairs, the other channel's samples kept.
-static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
-{
-    const __m128i keep = _mm_set1_epi32(channel ? 0x0000FFFF : int(0xFFFF0000u));
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < 32; i += 8) {
-        __m128i x = mpaPcm8(v + i);
-        __m128i lo = _mm_unpacklo_epi16(x, zero), hi = _mm_unpackhi_epi16(x, zero);
-        if (channel) lo = _mm_slli_epi32(lo, 16), hi = _mm_slli_epi32(hi, 16);
-        __m128i* p = reinterpret_cast<__m128i*>(pairs + 2 * i);
-        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep), lo));
-        _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p + 1), keep), hi));
-    }
-}
 #elif MPA_PATH_SSE1
 // SSE alone converts and packs through the MMX registers; the unit is left empty for the x87
 // code of the caller.
@@ -337,13 +320,6 @@ static inline __m64 mpaPcm4(const float* v)
 }
 
 static inline void mpaPut4(int16_t* p, __m64 v) { memcpy(p, &v, sizeof v); }
-
-static inline __m64 mpaGet4(const int16_t* p)
-{
-    __m64 v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 
 static inline void mpaPcmMono(const float* v, int16_t* pcm)
 {
@@ -357,21 +333,6 @@ static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
         __m64 a = mpaPcm4(l + i), b = mpaPcm4(r + i);
         mpaPut4(pcm + 2 * i, _mm_unpacklo_pi16(a, b));
         mpaPut4(pcm + 2 * i + 4, _mm_unpackhi_pi16(a, b));
-    }
-    _mm_empty();
-}
-
-static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel)
-{
-    const __m64 keep = _mm_set1_pi32(channel ? 0x0000FFFF : int(0xFFFF0000u));
-    const __m64 zero = _mm_setzero_si64();
-    for (int i = 0; i < 32; i += 4) {
-        __m64 x = mpaPcm4(v + i);
-        __m64 lo = _mm_unpacklo_pi16(x, zero), hi = _mm_unpackhi_pi16(x, zero);
-        if (channel) lo = _mm_slli_pi32(lo, 16), hi = _mm_slli_pi32(hi, 16);
-        int16_t* p = pairs + 2 * i;
-        mpaPut4(p, _mm_or_si64(_mm_and_si64(mpaGet4(p), keep), lo));
-        mpaPut4(p + 4, _mm_or_si64(_mm_and_si64(mpaGet4(p + 4), keep), hi));
     }
     _mm_empty();
 }
@@ -396,8 +357,6 @@ static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
     mpaPcmStrided(l, pcm, 2);
     mpaPcmStrided(r, pcm + 1, 2);
 }
-
-static inline void mpaPcmChannel(const float* v, int16_t* pairs, int channel) { mpaPcmStrided(v, pairs + channel, 2); }
 #endif
 
 // `ring` points at the current offset of a doubled ring.
@@ -406,13 +365,6 @@ void mpaWindow(const float* ring, int16_t* pcm)
     float out[32];
     mpaWindowSums(ring, out);
     mpaPcmMono(out, pcm);
-}
-
-void mpaWindowDual(const float* ring, int16_t* pairs, int channel)
-{
-    float out[32];
-    mpaWindowSums(ring, out);
-    mpaPcmChannel(out, pairs, channel);
 }
 
 // DCT of one block of one channel (`interleaved`: channel `ch` of a two-channel block) into the
@@ -449,9 +401,19 @@ void mpaL3SynthMono(const float* input, int16_t* pcm)
     for (int b = 0; b < 18; b++) mpaWindow(mpaSynthDct(input + 32 * b, 0, 0), pcm + 32 * b);
 }
 
+// Writing both channels of a pair at once costs less than merging each channel into the pairs.
 void mpaL3SynthDual(const float* input, int16_t* pcm, int channel)
 {
-    for (int b = 0; b < 18; b++) mpaWindowDual(mpaSynthDct(input + 32 * b, 0, channel), pcm + 64 * b, channel);
+    float* first = mpaState.l3FirstSums;
+    if (channel == 0) {
+        for (int b = 0; b < 18; b++) mpaWindowSums(mpaSynthDct(input + 32 * b, 0, 0), first + 32 * b);
+        return;
+    }
+    for (int b = 0; b < 18; b++) {
+        float second[32];
+        mpaWindowSums(mpaSynthDct(input + 32 * b, 0, 1), second);
+        mpaPcmPairs(first + 32 * b, second, pcm + 64 * b);
+    }
 }
 
 MPA_PATH_END

@@ -127,9 +127,9 @@ TEST(MpaSynth, DualChannelsAreIndependentAndZeroGivesZero)
     EXPECT_EQ(mpaState.offset[1], 0);
 }
 
-// Layer III synthesises one channel at a time into the interleaved output: each channel fills
-// its own half of every pair, keeps the other's, and writes nothing beyond the granule.
-TEST(MpaSynth, LayerThreeChannelsFillTheirHalfOfEachPair)
+// Layer III synthesises one channel at a time: channel 0 is held until channel 1's call writes
+// both halves of every pair, and nothing beyond the granule is written.
+TEST(MpaSynth, LayerThreeSecondChannelWritesBothHalvesOfEachPair)
 {
     mpaTablesInit();
     Lcg rng{3};
@@ -145,10 +145,7 @@ TEST(MpaSynth, LayerThreeChannelsFillTheirHalfOfEachPair)
     std::vector<int16_t> pcm(18 * 64 + 8, kMark);
     mpaSynthReset();
     mpaL3SynthDual(in[0].data(), pcm.data(), 0);
-    for (int i = 0; i < 18 * 32; i++) {
-        ASSERT_EQ(pcm[size_t(2 * i)], alone[0][size_t(i)]) << i;
-        ASSERT_EQ(pcm[size_t(2 * i + 1)], kMark) << i;
-    }
+    for (size_t i = 0; i < pcm.size(); i++) ASSERT_EQ(pcm[i], kMark) << i;
     mpaL3SynthDual(in[1].data(), pcm.data(), 1);
     for (int i = 0; i < 18 * 32; i++) {
         ASSERT_EQ(pcm[size_t(2 * i)], alone[0][size_t(i)]) << i;
