@@ -194,9 +194,10 @@ void mpaDct32Dual(const float* block, int channel, float* out, float* out2)
 // {x0, y3, y2, y1} in two shuffles of the form SSE has: {x0, x0, y3, y3}, then {t0, t2, y2, y1}.
 static const MpaV4i mpaDescStep1 = {0, 0, 7, 7}, mpaDescStep2 = {0, 2, 6, 5};
 
-static inline void mpaWindowSums(const float* ring, float* out)
+// The ascending sums to `out`, the descending ones to `desc` (desc[i]: output 32 - i; desc[32]
+// of output 0).
+static inline void mpaWindowParts(const float* ring, float* out, float* desc)
 {
-    alignas(16) float desc[36];   // desc[i]: descending sum of output 32 - i; desc[32] of output 0
 #if MPA_PATH_X87
     // Two positions at a time: four sums in flight within the unit's eight registers.
     for (int i = 0; i < 32; i += 2) {
@@ -241,18 +242,32 @@ static inline void mpaWindowSums(const float* ring, float* out)
     for (int k = 0; k < 8; k++) end += ring[48 + 64 * k] * mpaTab.synthTapEnd[k];
 #if MPA_PATH_X87
     desc[32] = end;
-    for (int j = 0; j < 32; j++) out[j] += desc[32 - j];
 #else
-    // The sums are read back as the vectors they were stored as (a load across two stores
-    // waits for both to retire), and the lanes put in order by shuffles.
     const MpaV4 last = {end, 0, 0, 0};
     mpaStore4(desc + 32, last);
+#endif
+}
+
+#if !MPA_PATH_X87
+// Outputs j..j + 3: the descending sums are read back as the vectors they were stored as (a
+// load across two stores waits for both to retire), and the lanes put in order by shuffles.
+static inline MpaV4 mpaWindowOutput(const float* out, const float* desc, int j)
+{
+    MpaV4 x = mpaLoad4(desc + 32 - j), y = mpaLoad4(desc + 28 - j);
+    MpaV4 t = __builtin_shuffle(x, y, mpaDescStep1);
+    return mpaLoad4(out + j) + __builtin_shuffle(t, y, mpaDescStep2);
+}
+#endif
+
+static inline void mpaWindowSums(const float* ring, float* out)
+{
+    alignas(16) float desc[36];
+    mpaWindowParts(ring, out, desc);
+#if MPA_PATH_X87
+    for (int j = 0; j < 32; j++) out[j] += desc[32 - j];
+#else
 #pragma GCC unroll 8
-    for (int j = 0; j < 32; j += 4) {
-        MpaV4 x = mpaLoad4(desc + 32 - j), y = mpaLoad4(desc + 28 - j);
-        MpaV4 t = __builtin_shuffle(x, y, mpaDescStep1);
-        mpaStore4(out + j, mpaLoad4(out + j) + __builtin_shuffle(t, y, mpaDescStep2));
-    }
+    for (int j = 0; j < 32; j += 4) mpaStore4(out + j, mpaWindowOutput(out, desc, j));
 #endif
 }
 
@@ -313,28 +328,18 @@ static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
 #elif MPA_PATH_SSE1
 // SSE alone converts and packs through the MMX registers; the unit is left empty for the x87
 // code of the caller.
-static inline __m64 mpaPcm4(const float* v)
+static inline __m64 mpaPcm4(MpaV4 v)
 {
-    __m128 x = _mm_min_ps(_mm_loadu_ps(v), _mm_set1_ps(32767.0f));
+    __m128 x = _mm_min_ps(__m128(v), _mm_set1_ps(32767.0f));
     return _mm_packs_pi32(_mm_cvttps_pi32(x), _mm_cvttps_pi32(_mm_movehl_ps(x, x)));
 }
 
 static inline void mpaPut4(int16_t* p, __m64 v) { memcpy(p, &v, sizeof v); }
 
-static inline void mpaPcmMono(const float* v, int16_t* pcm)
+static inline void mpaPut4Pairs(int16_t* p, __m64 a, __m64 b)
 {
-    for (int i = 0; i < 32; i += 4) mpaPut4(pcm + i, mpaPcm4(v + i));
-    _mm_empty();
-}
-
-static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
-{
-    for (int i = 0; i < 32; i += 4) {
-        __m64 a = mpaPcm4(l + i), b = mpaPcm4(r + i);
-        mpaPut4(pcm + 2 * i, _mm_unpacklo_pi16(a, b));
-        mpaPut4(pcm + 2 * i + 4, _mm_unpackhi_pi16(a, b));
-    }
-    _mm_empty();
+    mpaPut4(p, _mm_unpacklo_pi16(a, b));
+    mpaPut4(p + 4, _mm_unpackhi_pi16(a, b));
 }
 #else
 static inline void mpaPcmStrided(const float* v, int16_t* pcm, int stride)
@@ -359,13 +364,46 @@ static inline void mpaPcmPairs(const float* l, const float* r, int16_t* pcm)
 }
 #endif
 
-// `ring` points at the current offset of a doubled ring.
-void mpaWindow(const float* ring, int16_t* pcm)
+// The window's outputs to 16-bit samples: 32 in a row, or 32 pairs with `first` (the other
+// channel's sums) in the first half of each.
+#if MPA_PATH_SSE1
+// Each vector of outputs goes to the conversion in its register instead of through memory.
+static inline void mpaWindowMono(const float* ring, int16_t* pcm)
+{
+    alignas(16) float out[32], desc[36];
+    mpaWindowParts(ring, out, desc);
+#pragma GCC unroll 8
+    for (int j = 0; j < 32; j += 4) mpaPut4(pcm + j, mpaPcm4(mpaWindowOutput(out, desc, j)));
+    _mm_empty();
+}
+
+static inline void mpaWindowPairs(const float* ring, const float* first, int16_t* pcm)
+{
+    alignas(16) float out[32], desc[36];
+    mpaWindowParts(ring, out, desc);
+#pragma GCC unroll 8
+    for (int j = 0; j < 32; j += 4)
+        mpaPut4Pairs(pcm + 2 * j, mpaPcm4(mpaLoad4(first + j)), mpaPcm4(mpaWindowOutput(out, desc, j)));
+    _mm_empty();
+}
+#else
+static inline void mpaWindowMono(const float* ring, int16_t* pcm)
 {
     float out[32];
     mpaWindowSums(ring, out);
     mpaPcmMono(out, pcm);
 }
+
+static inline void mpaWindowPairs(const float* ring, const float* first, int16_t* pcm)
+{
+    float second[32];
+    mpaWindowSums(ring, second);
+    mpaPcmPairs(first, second, pcm);
+}
+#endif
+
+// `ring` points at the current offset of a doubled ring.
+void mpaWindow(const float* ring, int16_t* pcm) { mpaWindowMono(ring, pcm); }
 
 // DCT of one block of one channel (`interleaved`: channel `ch` of a two-channel block) into the
 // ring at its offset; steps the offset and returns the ring at the block's values.
@@ -389,10 +427,9 @@ void mpaSynthDual(const float* input, int16_t* pcm, int blocks)
 {
     // Both rings move together, so each keeps its own (equal) offset.
     for (int b = 0; b < blocks; b++) {
-        float left[32], right[32];
+        float left[32];
         mpaWindowSums(mpaSynthDct(input + 64 * b, 1, 0), left);
-        mpaWindowSums(mpaSynthDct(input + 64 * b, 1, 1), right);
-        mpaPcmPairs(left, right, pcm + 64 * b);
+        mpaWindowPairs(mpaSynthDct(input + 64 * b, 1, 1), left, pcm + 64 * b);
     }
 }
 
@@ -409,11 +446,7 @@ void mpaL3SynthDual(const float* input, int16_t* pcm, int channel)
         for (int b = 0; b < 18; b++) mpaWindowSums(mpaSynthDct(input + 32 * b, 0, 0), first + 32 * b);
         return;
     }
-    for (int b = 0; b < 18; b++) {
-        float second[32];
-        mpaWindowSums(mpaSynthDct(input + 32 * b, 0, 1), second);
-        mpaPcmPairs(first + 32 * b, second, pcm + 64 * b);
-    }
+    for (int b = 0; b < 18; b++) mpaWindowPairs(mpaSynthDct(input + 32 * b, 0, 1), first + 32 * b, pcm + 64 * b);
 }
 
 MPA_PATH_END
