@@ -194,10 +194,11 @@ static void mpaL3ScaleFactorsMpeg2(int ch)
 
 // ---- Huffman decoding -------------------------------------------------------------------
 // The Huffman loops run on a copy of the reader in locals, its unread bits left-aligned in
-// `cache` (the next bit in bit 31, zeros below the valid ones): a peek is one shift, and on the
-// 32-bit build, with few registers, no 64-bit shift and no mask is needed. The copy loads the
-// same bytes at the same points as the shared reader, so the overrun checks see the same
-// positions; it is written back at the end of a region.
+// `cache` (the next bit in bit 31): a peek is one shift, and on the 32-bit build, with few
+// registers, no 64-bit shift and no mask is needed. The copy loads the same bytes at the same
+// points as the shared reader, so the overrun checks see the same positions; it is written
+// back at the end of a region. Below the held bits the cache may hold the stream's next bits
+// (a word load puts them there); every peek stays within the held bits.
 namespace {
 
 struct MpaHuffReader {
@@ -228,24 +229,31 @@ inline void mpaHuffClose(const MpaHuffReader& r)
     b.buf = r.bits ? r.cache >> (32 - r.bits) : 0;
 }
 
-// Whole bytes until more than 24 bits are held (called with at most 24).
-inline void mpaHuffRefill(MpaHuffReader& r)
+// The last bytes before the limit, one at a time (bytes at or beyond it read as zero).
+__attribute__((noinline)) void mpaHuffRefillBytes(MpaHuffReader& r)
 {
-    if (r.pos + 4 <= r.limit) {
-        const uint8_t* p = r.data + r.pos;
-        uint32_t w = mpaLoadBE32(p);
-        int take = (32 - r.bits) >> 3;
-        r.cache |= (w & (~0u << (32 - 8 * take))) >> r.bits;
-        r.pos += uint32_t(take);
-        r.bits += 8 * take;
-        return;
-    }
     while (r.bits <= 24) {
         uint32_t b = r.pos < r.limit ? r.data[r.pos] : 0;
         r.pos++;
         r.cache |= b << (24 - r.bits);
         r.bits += 8;
     }
+}
+
+// Whole bytes until more than 24 bits are held (called with at most 24). The whole word goes
+// into the cache: the bits below the whole bytes are those the next load puts there again.
+inline void mpaHuffRefill(MpaHuffReader& r)
+{
+    if (r.pos + 4 > r.limit) {
+        MpaHuffReader held = r;   // a copy, so that `r` can stay in registers
+        mpaHuffRefillBytes(held);
+        r = held;
+        return;
+    }
+    r.cache |= mpaLoadBE32(r.data + r.pos) >> r.bits;
+    int take = (32 - r.bits) >> 3;
+    r.pos += uint32_t(take);
+    r.bits += 8 * take;
 }
 
 // n bits, 1 to 31.
@@ -270,11 +278,14 @@ inline int mpaHuffSign(MpaHuffReader& r, int v, int has)
     return (v ^ -neg) + neg;
 }
 
+// Big values: kinds 1 and 2 refill below 11 bits, kind 3 at 10 or fewer: one rule for all.
+const int kPairRefillAt = 11;
+
 // The leaf of the next code: walks the levels from `level`.
-inline uint32_t mpaHuffLeaf(MpaHuffReader& r, const uint32_t* level, int refillAt)
+inline uint32_t mpaHuffLeaf(MpaHuffReader& r, const uint32_t* level)
 {
     for (;;) {
-        if (r.bits < refillAt) mpaHuffRefill(r);
+        if (r.bits < kPairRefillAt) mpaHuffRefill(r);
         int w = int(level[0] & 0xFF);
         uint32_t e = level[1 + mpaHuffPeek(r, w)];
         if (e >> 24) {
@@ -297,6 +308,27 @@ inline int mpaHuffEscaped(MpaHuffReader& r, int v, int linbits)
     return mpaHuffSign(r, v, v != 0);
 }
 
+// A pair that the pair table does not hold: long codes and escapes, walked through the levels.
+// Out of line, so that the loop over the common pairs keeps its state in registers. The pair
+// goes to pairEnd[-2], pairEnd[-1].
+__attribute__((noinline)) void mpaHuffLongPair(MpaHuffReader& r, int table, int32_t* pairEnd)
+{
+    uint32_t e = mpaHuffLeaf(r, mpaTab.huffLookup + mpaTab.huffStart[table]);
+    int x = int((e >> 8) & 0xFF);
+    int y = int((e >> 16) & 0xFF);
+    int linbits = mpaHuffDesc[table].linbits;
+    if (linbits && (x == 15 || y == 15)) {
+        x = mpaHuffEscaped(r, x, linbits);
+        y = mpaHuffEscaped(r, y, linbits);
+    } else {
+        // Both sign bits in the buffer (at least two bits are held after the code).
+        x = mpaHuffSign(r, x, x != 0);
+        y = mpaHuffSign(r, y, y != 0);
+    }
+    pairEnd[-2] = x;
+    pairEnd[-1] = y;
+}
+
 }  // namespace
 
 int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
@@ -306,75 +338,69 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
         if (from < to) mpaZero32(q + from, to - from);
         return 0;
     }
-    const uint32_t* root = mpaTab.huffLookup + mpaTab.huffStart[table];
-    int linbits = d.linbits;
-    const int refillAt = 11;   // kinds 1 and 2: fewer than 11 bits; kind 3: 10 or fewer
     const MpaDerived::HuffPair* pairs = mpaTab.huffPairs[mpaTab.huffPairTable[table]];
     MpaHuffReader r = mpaHuffOpen();
-    int overrun = 0;
     int32_t* out = q + from;
-    int32_t* const stop = q + to;
-    for (; out < stop; out += 2) {
+    int32_t* const regionEnd = q + to;
+    // The region ends after the pair during which the reader passed its end. Its position
+    // moves only when it loads, so it is looked at there (and once before the first pair).
+    int32_t* stop = r.pos > r.end ? out + 2 : regionEnd;
+    do {
+        out += 2;   // this pair goes to out[-2], out[-1]
         // Most pairs in one look-up; the rest walk the levels (whose first refill is this one).
-        if (r.bits < refillAt) mpaHuffRefill(r);
-        const MpaDerived::HuffPair& pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
-        int x, y;
+        if (r.bits < kPairRefillAt) {
+            mpaHuffRefill(r);
+            if (r.pos > r.end) stop = out;
+        }
+        const MpaDerived::HuffPair pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
         if (pair.bits) {
             mpaHuffSkip(r, pair.bits);
-            x = pair.x;
-            y = pair.y;
+            out[-2] = pair.x;
+            out[-1] = pair.y;
         } else {
-            uint32_t e = mpaHuffLeaf(r, root, refillAt);
-            x = int((e >> 8) & 0xFF);
-            y = int((e >> 16) & 0xFF);
-            if (linbits && (x == 15 || y == 15)) {
-                x = mpaHuffEscaped(r, x, linbits);
-                y = mpaHuffEscaped(r, y, linbits);
-            } else {
-                // Both sign bits in the buffer (at least two bits are held after the code).
-                x = mpaHuffSign(r, x, x != 0);
-                y = mpaHuffSign(r, y, y != 0);
-            }
+            MpaHuffReader held = r;
+            mpaHuffLongPair(held, table, out);
+            r = held;
+            if (r.pos > r.end) stop = out;
         }
-        out[0] = x;
-        out[1] = y;
-        if (r.pos > r.end) {
-            for (int32_t* z = out + 2; z < stop; z++) *z = 0;
-            overrun = 1;
-            break;
-        }
-    }
+    } while (out < stop);
     mpaHuffClose(r);
-    return overrun;
+    if (out < regionEnd) mpaZero32(out, int(regionEnd - out));
+    return r.pos > r.end;
 }
 
 // Returns the lines up to the last non-zero quadruple.
 int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
 {
-    int quads = lines / 4;
-    int last = 0;
     const int needed = tableB ? 4 : 1;   // table B's codes are 4 bits; table A's at least 1
     const MpaDerived::Count1* table = mpaTab.count1[tableB ? 1 : 0];
     MpaHuffReader r = mpaHuffOpen();
-    for (int n = 0; n < quads; n++) {
+    int32_t* out = q;
+    int32_t* last = q;
+    // As for the big values, the loop ends after the quadruple during which the reader passed
+    // its end, which only a load can do.
+    int32_t* stop = q + lines / 4 * 4;
+    if (r.pos > r.end && stop > q) stop = q + 4;
+    for (; out < stop; out += 4) {
         if (bitsLeft < needed) break;
         // Code and sign bits together: at most 6 + 4.
-        if (r.bits < 10) mpaHuffRefill(r);
+        if (r.bits < 10) {
+            mpaHuffRefill(r);
+            if (r.pos > r.end) stop = out + 4;
+        }
         const MpaDerived::Count1& e = table[mpaHuffPeek(r, 10)];
         mpaHuffSkip(r, e.bits);
         bitsLeft -= e.bits;
-        int32_t* out = q + 4 * n;
         for (int k = 0; k < 4; k++) out[k] = e.values[k];
         if (bitsLeft < 0) {
             // The quadruple ran past the part: it is not part of the spectrum.
             out[0] = out[1] = out[2] = out[3] = 0;
             break;
         }
-        if (e.extent) last = 4 * n + e.extent;
-        if (r.pos > r.end) break;
+        if (e.extent) last = out + e.extent;
     }
     mpaHuffClose(r);
-    return last;
+    return int(last - q);
 }
 
 // Bitstream steps of one channel of a granule; returns the channel's non-zero bound.

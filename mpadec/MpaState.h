@@ -261,14 +261,16 @@ inline void mpaBitsLoadInto(MpaBitReader& r)
     }
 }
 inline void mpaBitsLoad() { mpaBitsLoadInto(mpaState.bits); }
+// A 32-bit shift (a 64-bit one costs several instructions on the 32-bit build): the count is
+// at most 31 whenever n > 0, and for n = 0, where it may be 32, the mask is 0.
 inline uint32_t mpaBitsPeekIn(const MpaBitReader& r, int n)
 {
-    return (uint32_t)((uint64_t)r.buf >> (r.bits - n)) & ((1u << n) - 1);
+    return (r.buf >> ((r.bits - n) & 31)) & ((1u << n) - 1);
 }
 inline uint32_t mpaBitsGetIn(MpaBitReader& r, int n)
 {
     r.bits -= n;
-    return (uint32_t)((uint64_t)r.buf >> r.bits) & ((1u << n) - 1);
+    return (r.buf >> (r.bits & 31)) & ((1u << n) - 1);
 }
 inline void mpaBitsInitAt(const uint8_t* data, uint32_t pos, uint32_t limit)
 {
