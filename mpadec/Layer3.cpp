@@ -338,7 +338,7 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
         if (from < to) mpaZero32(q + from, to - from);
         return 0;
     }
-    const MpaDerived::HuffPair* pairs = mpaTab.huffPairs[mpaTab.huffPairTable[table]];
+    const uint16_t* pairs = mpaTab.huffPairs[mpaTab.huffPairTable[table]];
     MpaHuffReader r = mpaHuffOpen();
     int32_t* out = q + from;
     int32_t* const regionEnd = q + to;
@@ -352,11 +352,11 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
             mpaHuffRefill(r);
             if (r.pos > r.end) stop = out;
         }
-        const MpaDerived::HuffPair pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
-        if (pair.bits) {
-            mpaHuffSkip(r, pair.bits);
-            out[-2] = pair.x;
-            out[-1] = pair.y;
+        uint32_t pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
+        if (mpaHuffPairBits(pair)) {
+            mpaHuffSkip(r, mpaHuffPairBits(pair));
+            out[-2] = mpaHuffPairX(pair);
+            out[-1] = mpaHuffPairY(pair);
         } else {
             MpaHuffReader held = r;
             mpaHuffLongPair(held, table, out);
@@ -373,7 +373,7 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
 int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
 {
     const int needed = tableB ? 4 : 1;   // table B's codes are 4 bits; table A's at least 1
-    const MpaDerived::Count1* table = mpaTab.count1[tableB ? 1 : 0];
+    const uint16_t* table = mpaTab.count1[tableB ? 1 : 0];
     MpaHuffReader r = mpaHuffOpen();
     int32_t* out = q;
     int32_t* last = q;
@@ -388,16 +388,17 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
             mpaHuffRefill(r);
             if (r.pos > r.end) stop = out + 4;
         }
-        const MpaDerived::Count1& e = table[mpaHuffPeek(r, 10)];
-        mpaHuffSkip(r, e.bits);
-        bitsLeft -= e.bits;
-        for (int k = 0; k < 4; k++) out[k] = e.values[k];
+        uint32_t e = table[mpaHuffPeek(r, 10)];
+        mpaHuffSkip(r, mpaHuffQuadBits(e));
+        bitsLeft -= mpaHuffQuadBits(e);
+        for (int k = 0; k < 4; k++) out[k] = mpaHuffQuadValue(e, k);
         if (bitsLeft < 0) {
             // The quadruple ran past the part: it is not part of the spectrum.
             out[0] = out[1] = out[2] = out[3] = 0;
             break;
         }
-        if (e.extent) last = out + e.extent;
+        int extent = mpaHuffQuadExtent(e);
+        last = extent ? out + extent : last;
     }
     mpaHuffClose(r);
     return int(last - q);

@@ -216,19 +216,40 @@ struct MpaDerived {
     float isRatioLsf[2][32][2];  // MPEG-2 {kl, kr}
     uint32_t huffLookup[MPA_HUFF_POOL];
     int huffStart[34];           // root level of each table in huffLookup
-    // The pairs whose code and sign bits fit in the next MPA_HUFF_PAIR_BITS bits, by those bits:
-    // x and y with their signs and the bits they take (0: walk the levels; also every pair of a
-    // linbits table with an escape). One table for each code table, huffPairTable[table] (-1: none).
-    struct HuffPair { int8_t x, y; uint8_t bits; uint8_t unused; } huffPairs[MPA_HUFF_PAIR_TABLES][1 << MPA_HUFF_PAIR_BITS];
+    // The pairs whose code and sign bits fit in the next MPA_HUFF_PAIR_BITS bits, by those bits,
+    // one table for each code table, huffPairTable[table] (-1: none); packed in 16 bits (see
+    // mpaHuffPairPack), so that the tables a granule uses stay in the data cache.
+    uint16_t huffPairs[MPA_HUFF_PAIR_TABLES][1 << MPA_HUFF_PAIR_BITS];
     int8_t huffPairTable[34];
     uint8_t count1A[64][2];      // {length, value}
     // Count1 quadruples by table (A, B) and the next 10 bits, which hold a code and its sign
-    // bits (one per non-zero value, v's first): the four values, the bits used and the lines
-    // to the quadruple's last non-zero value pair (4 when x or y is non-zero, 2 for v or w alone).
-    struct Count1 { int8_t values[4]; uint8_t bits; uint8_t extent; uint8_t unused[2]; } count1[2][1024];
+    // bits (one per non-zero value, v's first), packed in 16 bits (see mpaHuffQuadPack).
+    uint16_t count1[2][1024];
     int ready;
 };
 extern MpaDerived mpaTab;
+
+// A pair table entry: the bits that code and signs take in bits 0-4 (0: walk the levels; also
+// every pair of a linbits table with an escape), x + 15 in bits 5-9 and y + 15 in bits 10-14.
+inline uint16_t mpaHuffPairPack(int x, int y, int bits)
+{
+    return uint16_t(bits | (x + 15) << 5 | (y + 15) << 10);
+}
+inline int mpaHuffPairBits(uint32_t e) { return int(e & 31); }
+inline int mpaHuffPairX(uint32_t e) { return int((e >> 5) & 31) - 15; }
+inline int mpaHuffPairY(uint32_t e) { return int(e >> 10) - 15; }
+// A count1 entry: the bits that code and signs take in bits 0-4, in bits 5-7 the lines to the
+// quadruple's last non-zero value pair (4 when x or y is non-zero, 2 for v or w alone, 0 for
+// none), and the values v, w, x, y (-1, 0 or 1) in two bits each from bit 8 on.
+inline uint16_t mpaHuffQuadPack(const int values[4], int bits, int extent)
+{
+    uint32_t e = uint32_t(bits | extent << 5);
+    for (int k = 0; k < 4; k++) e |= uint32_t(values[k] & 3) << (8 + 2 * k);
+    return uint16_t(e);
+}
+inline int mpaHuffQuadBits(uint32_t e) { return int(e & 31); }
+inline int mpaHuffQuadExtent(uint32_t e) { return int(e >> 5) & 7; }
+inline int32_t mpaHuffQuadValue(uint32_t e, int k) { return int32_t(e << (22 - 2 * k)) >> 30; }
 void mpaTablesInit();
 int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count, int size, int rootWidth);
 

@@ -533,16 +533,15 @@ int mpaHuffBuild(uint32_t* pool, int poolSize, const uint32_t* codes, int count,
 
 // The pair that the next MPA_HUFF_PAIR_BITS bits start with, walked through the levels as the
 // decoder does; bits 0 when the code and its signs do not fit or x or y is an escape.
-static MpaDerived::HuffPair mpaHuffPairAt(const uint32_t* root, uint32_t window, int escapes)
+static uint16_t mpaHuffPairAt(const uint32_t* root, uint32_t window, int escapes)
 {
     const int width = MPA_HUFF_PAIR_BITS;
-    MpaDerived::HuffPair pair = {0, 0, 0, 0};
     const uint32_t* level = root;
     int used = 0;
     uint32_t e;
     for (;;) {
         int w = int(level[0] & 0xFF);
-        if (used + w > width) return pair;
+        if (used + w > width) return 0;
         e = level[1 + ((window >> (width - used - w)) & ((1u << w) - 1))];
         if (e >> 24) {
             used += int(e >> 24);
@@ -552,14 +551,11 @@ static MpaDerived::HuffPair mpaHuffPairAt(const uint32_t* root, uint32_t window,
         level += e;
     }
     int x = int((e >> 8) & 0xFF), y = int((e >> 16) & 0xFF);
-    if (escapes && (x == 15 || y == 15)) return pair;
-    if (used + (x != 0) + (y != 0) > width) return pair;
+    if (escapes && (x == 15 || y == 15)) return 0;
+    if (used + (x != 0) + (y != 0) > width) return 0;
     if (x && ((window >> (width - 1 - used++)) & 1)) x = -x;
     if (y && ((window >> (width - 1 - used++)) & 1)) y = -y;
-    pair.x = int8_t(x);
-    pair.y = int8_t(y);
-    pair.bits = uint8_t(used);
-    return pair;
+    return mpaHuffPairPack(x, y, used);
 }
 
 static void mpaInitHuffPairs()
@@ -610,17 +606,15 @@ static void mpaInitHuffTables()
         for (int bits = 0; bits < 1024; bits++) {
             int len = table ? 4 : mpaTab.count1A[bits >> 4][0];
             int v = table ? (bits >> 6) ^ 15 : mpaTab.count1A[bits >> 4][1];
-            MpaDerived::Count1& e = mpaTab.count1[table][bits];
-            int ones = 0;
+            int ones = 0, values[4];
             for (int k = 0; k < 4; k++) ones += (v >> k) & 1;
             int left = 10 - len;   // the sign bits follow the code
             for (int k = 0; k < 4; k++) {
                 int on = (v >> (3 - k)) & 1;
                 left -= on;
-                e.values[k] = int8_t(on - 2 * ((bits >> left) & on));
+                values[k] = on - 2 * ((bits >> left) & on);
             }
-            e.bits = uint8_t(len + ones);
-            e.extent = uint8_t(!v ? 0 : (v & 3) ? 4 : 2);
+            mpaTab.count1[table][bits] = mpaHuffQuadPack(values, len + ones, !v ? 0 : (v & 3) ? 4 : 2);
         }
 }
 
