@@ -201,9 +201,9 @@ static void mpaL3ScaleFactorsMpeg2(int ch)
 // (a word load puts them there); every peek stays within the held bits.
 namespace {
 
+// The reader's moving part; its data, limit and end stay in the shared reader.
 struct MpaHuffReader {
-    const uint8_t* data;
-    uint32_t pos, limit, end;
+    uint32_t pos;
     uint32_t cache;
     int bits;
 };
@@ -212,14 +212,13 @@ inline MpaHuffReader mpaHuffOpen()
 {
     const MpaBitReader& b = mpaState.bits;
     MpaHuffReader r;
-    r.data = b.data;
     r.pos = b.pos;
-    r.limit = b.limit;
-    r.end = b.end;
     r.bits = b.bits;
     r.cache = b.bits ? b.buf << (32 - b.bits) : 0;
     return r;
 }
+
+inline bool mpaHuffOverrun(const MpaHuffReader& r) { return r.pos > mpaState.bits.end; }
 
 inline void mpaHuffClose(const MpaHuffReader& r)
 {
@@ -232,8 +231,9 @@ inline void mpaHuffClose(const MpaHuffReader& r)
 // The last bytes before the limit, one at a time (bytes at or beyond it read as zero).
 __attribute__((noinline)) void mpaHuffRefillBytes(MpaHuffReader& r)
 {
+    const MpaBitReader& src = mpaState.bits;
     while (r.bits <= 24) {
-        uint32_t b = r.pos < r.limit ? r.data[r.pos] : 0;
+        uint32_t b = r.pos < src.limit ? src.data[r.pos] : 0;
         r.pos++;
         r.cache |= b << (24 - r.bits);
         r.bits += 8;
@@ -244,13 +244,14 @@ __attribute__((noinline)) void mpaHuffRefillBytes(MpaHuffReader& r)
 // into the cache: the bits below the whole bytes are those the next load puts there again.
 inline void mpaHuffRefill(MpaHuffReader& r)
 {
-    if (r.pos + 4 > r.limit) {
+    const MpaBitReader& src = mpaState.bits;
+    if (r.pos + 4 > src.limit) {
         MpaHuffReader held = r;   // a copy, so that `r` can stay in registers
         mpaHuffRefillBytes(held);
         r = held;
         return;
     }
-    r.cache |= mpaLoadBE32(r.data + r.pos) >> r.bits;
+    r.cache |= mpaLoadBE32(src.data + r.pos) >> r.bits;
     int take = (32 - r.bits) >> 3;
     r.pos += uint32_t(take);
     r.bits += 8 * take;
@@ -344,13 +345,13 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
     int32_t* const regionEnd = q + to;
     // The region ends after the pair during which the reader passed its end. Its position
     // moves only when it loads, so it is looked at there (and once before the first pair).
-    int32_t* stop = r.pos > r.end ? out + 2 : regionEnd;
+    int32_t* stop = mpaHuffOverrun(r) ? out + 2 : regionEnd;
     do {
         out += 2;   // this pair goes to out[-2], out[-1]
         // Most pairs in one look-up; the rest walk the levels (whose first refill is this one).
         if (r.bits < kPairRefillAt) {
             mpaHuffRefill(r);
-            if (r.pos > r.end) stop = out;
+            if (mpaHuffOverrun(r)) stop = out;
         }
         uint32_t pair = pairs[mpaHuffPeek(r, MPA_HUFF_PAIR_BITS)];
         if (mpaHuffPairBits(pair)) {
@@ -361,12 +362,12 @@ int mpaL3HuffBigValues(int32_t* q, int from, int to, int table)
             MpaHuffReader held = r;
             mpaHuffLongPair(held, table, out);
             r = held;
-            if (r.pos > r.end) stop = out;
+            if (mpaHuffOverrun(r)) stop = out;
         }
     } while (out < stop);
     mpaHuffClose(r);
     if (out < regionEnd) mpaZero32(out, int(regionEnd - out));
-    return r.pos > r.end;
+    return mpaHuffOverrun(r);
 }
 
 // Returns the lines up to the last non-zero quadruple.
@@ -380,13 +381,13 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
     // As for the big values, the loop ends after the quadruple during which the reader passed
     // its end, which only a load can do.
     int32_t* stop = q + lines / 4 * 4;
-    if (r.pos > r.end && stop > q) stop = q + 4;
+    if (mpaHuffOverrun(r) && stop > q) stop = q + 4;
     for (; out < stop; out += 4) {
         if (bitsLeft < needed) break;
         // Code and sign bits together: at most 6 + 4.
         if (r.bits < 10) {
             mpaHuffRefill(r);
-            if (r.pos > r.end) stop = out + 4;
+            if (mpaHuffOverrun(r)) stop = out + 4;
         }
         uint32_t e = table[mpaHuffPeek(r, 10)];
         mpaHuffSkip(r, mpaHuffQuadBits(e));
