@@ -382,18 +382,23 @@ int mpaL3HuffCount1(int32_t* q, int lines, int bitsLeft, int tableB)
     // its end, which only a load can do.
     int32_t* stop = q + lines / 4 * 4;
     if (mpaHuffOverrun(r) && stop > q) stop = q + 4;
+    // The bits left in the part less the bits held change only when the reader loads: the
+    // part ends where the count of held bits reaches partEnd.
+    int partEnd = r.bits - bitsLeft;
     for (; out < stop; out += 4) {
-        if (bitsLeft < needed) break;
+        if (r.bits < partEnd + needed) break;
         // Code and sign bits together: at most 6 + 4.
         if (r.bits < 10) {
+            int held = r.bits;
             mpaHuffRefill(r);
+            partEnd += r.bits - held;
             if (mpaHuffOverrun(r)) stop = out + 4;
         }
         uint32_t e = table[mpaHuffPeek(r, 10)];
         mpaHuffSkip(r, mpaHuffQuadBits(e));
-        bitsLeft -= mpaHuffQuadBits(e);
-        for (int k = 0; k < 4; k++) out[k] = mpaHuffQuadValue(e, k);
-        if (bitsLeft < 0) {
+        const int8_t* values = mpaTab.count1Values[e >> 8];
+        out[0] = values[0], out[1] = values[1], out[2] = values[2], out[3] = values[3];
+        if (r.bits < partEnd) {
             // The quadruple ran past the part: it is not part of the spectrum.
             out[0] = out[1] = out[2] = out[3] = 0;
             break;

@@ -225,6 +225,7 @@ struct MpaDerived {
     // Count1 quadruples by table (A, B) and the next 10 bits, which hold a code and its sign
     // bits (one per non-zero value, v's first), packed in 16 bits (see mpaHuffQuadPack).
     uint16_t count1[2][1024];
+    int8_t count1Values[256][4];   // the values of a count1 entry, by its bits 8-15
     int ready;
 };
 extern MpaDerived mpaTab;

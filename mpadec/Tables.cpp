@@ -616,6 +616,8 @@ static void mpaInitHuffTables()
             }
             mpaTab.count1[table][bits] = mpaHuffQuadPack(values, len + ones, !v ? 0 : (v & 3) ? 4 : 2);
         }
+    for (uint32_t code = 0; code < 256; code++)
+        for (int k = 0; k < 4; k++) mpaTab.count1Values[code][k] = int8_t(mpaHuffQuadValue(code << 8, k));
 }
 
 void mpaTablesInit()
