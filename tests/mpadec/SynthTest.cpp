@@ -474,4 +474,54 @@ TEST(MpaHuffman, Count1TablesAndTheirEnd)
     }
 }
 
+// A region whose codes run past the reader's end stops after the pair during which the reader
+// passed it: the pairs before are decoded, the rest of the region is zero and the overrun shows;
+// a reader already past its end decodes one pair. Pairs of the one-look-up table, of a long
+// code and of an escape (the loop's two ways of reading a pair).
+TEST(MpaHuffman, RegionStopsWhereTheReaderPassesItsEnd)
+{
+    mpaTablesInit();
+    struct Case { int table, x, y; } cases[] = {{1, 1, 1}, {13, 9, 9}, {24, 15, 3}};
+    const int kPairs = 64;
+    for (const Case& c : cases)
+    for (int endByte : {-1, 8, 21}) {
+        SCOPED_TRACE(testing::Message() << "table " << c.table << " end " << endByte);
+        const MpaHuffDesc& d = mpaHuffDesc[c.table];
+        uint32_t e = mpaHuffCodeList[d.codes + c.x * d.size + c.y];
+        const int escape = 5;   // x's extra bits with linbits: 15 + 5
+        int pairBits = int(e >> 16) + 2 + (c.x == 15 ? d.linbits : 0);
+        MpaBitWriter w;
+        w.Put(1, 8);   // read first, so that the reader has loaded bytes
+        for (int i = 0; i < kPairs; i++) {
+            w.Put(e & 0xFFFF, int(e >> 16));
+            if (c.x == 15) w.Put(escape, d.linbits);
+            w.Put(1, 1);   // x negative
+            w.Put(0, 1);
+        }
+        w.PadTo(int(w.bytes.size()) + 8);
+        mpaBitsInit(w.bytes.data(), uint32_t(w.bytes.size()));
+        mpaBitsGet(8);
+        // -1: past the end from the start (4 bytes are loaded); else the end byte, counted from
+        // the first pair's.
+        mpaBitsSetEnd(endByte < 0 ? 2 : uint32_t(1 + endByte));
+        std::vector<int32_t> got(2 * kPairs, 99);
+        EXPECT_EQ(mpaL3HuffBigValues(got.data(), 0, 2 * kPairs, c.table), 1);
+        EXPECT_EQ(mpaBitsOverrun(), 1);
+        int decoded = 0;
+        while (decoded < kPairs && got[size_t(2 * decoded)] != 0) decoded++;
+        for (int i = 0; i < 2 * kPairs; i++) {
+            int32_t want = i >= 2 * decoded ? 0 : (i & 1) ? c.y : -(c.x == 15 ? 15 + escape : c.x);
+            ASSERT_EQ(got[size_t(i)], want) << "line " << i;
+        }
+        if (endByte < 0) {
+            EXPECT_EQ(decoded, 1);
+        } else {
+            // The reader holds at most 32 bits and loads when fewer than 11 are held.
+            EXPECT_GE(decoded * pairBits, 8 * endByte - 24);
+            EXPECT_LE((decoded - 1) * pairBits, 8 * endByte);
+            EXPECT_LT(decoded, kPairs);
+        }
+    }
+}
+
 }  // namespace
