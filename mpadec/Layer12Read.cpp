@@ -156,23 +156,27 @@ inline void mpaL2Put(MpaBitsU32* rows, const MpaL2Set& s, uint32_t v0, uint32_t 
     if (s.slot2 != s.slot) rows[s.slot2] = v0, rows[64 + s.slot2] = v1, rows[128 + s.slot2] = v2;
 }
 
+// The sets of one kind of grouped code (n bits for three values), the width and table fixed
+// at compile time so that neither takes a register.
+template <bool inside, int n>
+inline void mpaL2ReadGroups(const MpaL2Set* set, int count, const int8_t (*table)[3], const uint8_t* data,
+                            uint32_t limit, uint32_t start, MpaBitsU32* rows)
+{
+    for (const MpaL2Set* end = set + count; set != end; set++) {
+        const int8_t* t = table[mpaL2BitsAt(data, limit, start + set->bit, n, inside)];
+        uint32_t base = set->base;
+        mpaL2Put(rows, *set, base + uint32_t(t[0]), base + uint32_t(t[1]), base + uint32_t(t[2]));
+    }
+}
+
 // One granule's sets from bit `start`; `inside`: every 4-byte load of the granule is in bounds.
 template <bool inside>
 inline void mpaL2ReadGranule(const MpaL2Sets& p, const uint8_t* data, uint32_t limit, uint32_t start,
                              MpaBitsU32* rows)
 {
-    static const int kGroupBits[3] = {5, 7, 10};
-    const int8_t* const tables[3] = {mpaTab.group3[0], mpaTab.group5[0], mpaTab.group9[0]};
-    for (int g = 0; g < 3; g++) {
-        const int8_t* table = tables[g];
-        int n = kGroupBits[g];
-        const MpaL2Set* set = p.group[g];
-        for (const MpaL2Set* end = set + p.groups[g]; set != end; set++) {
-            const int8_t* t = table + 3 * mpaL2BitsAt(data, limit, start + set->bit, n, inside);
-            uint32_t base = set->base;
-            mpaL2Put(rows, *set, base + uint32_t(t[0]), base + uint32_t(t[1]), base + uint32_t(t[2]));
-        }
-    }
+    mpaL2ReadGroups<inside, 5>(p.group[0], p.groups[0], mpaTab.group3, data, limit, start, rows);
+    mpaL2ReadGroups<inside, 7>(p.group[1], p.groups[1], mpaTab.group5, data, limit, start, rows);
+    mpaL2ReadGroups<inside, 10>(p.group[2], p.groups[2], mpaTab.group9, data, limit, start, rows);
     for (const MpaL2Set *set = p.packed, *end = set + p.packs; set != end; set++) {
         int b = set->bits;
         uint32_t w = mpaL2BitsAt(data, limit, start + set->bit, 3 * b, inside), mask = (1u << b) - 1;
