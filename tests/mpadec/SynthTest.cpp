@@ -345,7 +345,8 @@ TEST(MpaSynth, AliasReductionIsTheStandardsButterfly)
 }
 
 // Dequantisation of every magnitude a stream can code (15 + 8191 with linbits) on every arithmetic
-// path: the table below 32, the inline cube root above, each as close as float rounding allows.
+// path: the table below 32, the inline cube root above (on the SSE path through a table of its
+// values), each as close as float rounding allows.
 TEST(MpaDequantize, PowerOfEveryMagnitudeOnEveryPath)
 {
     MpaFrameHeader h = {};
