@@ -19,6 +19,13 @@
 #       splitter (its GStreamer filter), with a picture or without, with any renderer; a movie
 #       that runs out leaves nothing. Seeking to the end before the stop would dodge it, but
 #       there Wine now and then never reports the end and then hangs in the stop
+#       In the 2D mode (DrawMode=1) the memory climbs by about 1 MB a minute for as long as
+#       the game draws, while the heap's blocks, our DIB sections and the GDI objects stay level:
+#       that is Wine 8's DirectDraw, which keeps about 200 bytes for every blit of the offscreen
+#       surface to the primary and about 35 for every GetDC of it, and the 2D mode presents each
+#       frame by such a blit (some 50 a second). The ddraw benchmark below shows it bare
+#   scripts/bench-demo.sh ddraw [CALLS]      those DirectDraw calls bare (bench_bare_ddraw.exe, CALLS
+#       of each, default 6000): the private bytes each call leaves behind, plain GDI as the control
 #   scripts/bench-demo.sh startup [ROUNDS]   start-up (default 5 rounds): from the process start to
 #       the window shown, and to the title's first picture presented, against the same for the
 #       bare Win32 window program bench_bare_window.exe; medians and their ratio
@@ -27,7 +34,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export ML_BUILD="${ML_BUILD:-$root/build}"
-what=${1:?usage: bench-demo.sh frames|soak|startup [AMOUNT]}
+what=${1:?usage: bench-demo.sh frames|soak|ddraw|startup [AMOUNT]}
 amount=${2:-}
 win_bin=$ML_BUILD/win/bin
 bench=$ML_BUILD/bench
@@ -196,6 +203,9 @@ soak)
   echo "soak: the story started $starts times from the title"
   echo "soak: memory $base kB after two minutes, $rss kB at the end (growth $growth kB, bound 16384 kB): $verdict"
   ;;
+ddraw)
+  wine "$win_bin/bench_bare_ddraw.exe" "${amount:-6000}"
+  ;;
 startup)
   rounds=${amount:-5}
   shown_for() { # NAME: milliseconds until a visible window of that name exists
@@ -224,5 +234,5 @@ startup)
   python3 -c "import sys; b, g, t = map(float, sys.argv[1:]); print('startup: ratio to the bare window: %.2f (window), %.2f (title picture)' % (g / b, t / b))" "$b" "$g" "$t"
   ;;
 *)
-  echo "usage: bench-demo.sh frames|soak|startup [AMOUNT]" >&2; exit 2 ;;
+  echo "usage: bench-demo.sh frames|soak|ddraw|startup [AMOUNT]" >&2; exit 2 ;;
 esac
