@@ -19,11 +19,13 @@
 #       splitter (its GStreamer filter), with a picture or without, with any renderer; a movie
 #       that runs out leaves nothing. Seeking to the end before the stop would dodge it, but
 #       there Wine now and then never reports the end and then hangs in the stop
-#       In the 2D mode (DrawMode=1) the memory climbs by about 1 MB a minute for as long as
+#       In the 2D mode (DrawMode=1) the memory climbs by about 1.7 MB a minute for as long as
 #       the game draws, while the heap's blocks, our DIB sections and the GDI objects stay level:
-#       that is Wine 8's DirectDraw, which keeps about 200 bytes for every blit of the offscreen
-#       surface to the primary and about 35 for every GetDC of it, and the 2D mode presents each
-#       frame by such a blit (some 50 a second). The ddraw benchmark below shows it bare
+#       that is Wine 8's DirectDraw, which keeps some bytes for every blit of the offscreen
+#       surface to the primary (about 650 in the game, 200 bare) and about 35 for every GetDC of
+#       it, and the 2D mode presents each frame by such a blit (some 50 a second); with the
+#       blits of unchanged frames left out the climb was about 0.2 MB a minute. The ddraw
+#       benchmark below shows it bare
 #   scripts/bench-demo.sh ddraw [CALLS]      those DirectDraw calls bare (bench_bare_ddraw.exe, CALLS
 #       of each, default 6000): the private bytes each call leaves behind, plain GDI as the control
 #   scripts/bench-demo.sh startup [ROUNDS]   start-up (default 5 rounds): from the process start to
