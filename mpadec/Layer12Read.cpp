@@ -197,7 +197,7 @@ void mpaL2ReadSamples(const MpaL2Frame& f, int nch, int bound)
     MpaL2Sets p;
     mpaL2Plan(f, nch, bound, p);
     MpaBitReader& r = mpaState.bits;
-    uint32_t start = r.pos * 8 - uint32_t(r.bits);   // bit position in r.data
+    uint32_t start = mpaBitsPosition();
     MpaBitsU32* rows = reinterpret_cast<MpaBitsU32*>(mpaState.l12Samples);
     for (int gr = 0; gr < 12; gr++, rows += 3 * 64, start += uint32_t(p.granuleBits)) {
         // The last load of a granule starts at most 25 bits before its end.
@@ -214,7 +214,7 @@ void mpaL2ReadFrame(MpaL2Frame& f, int nch, int bound)
 {
     memset(&f, 0, sizeof f);
     const MpaBitReader& r = mpaState.bits;
-    uint32_t start = r.pos * 8 - uint32_t(r.bits);
+    uint32_t start = mpaBitsPosition();
     MpaL2Cursor c = {r.data, r.limit, start};
     if ((start >> 3) + kL2SideBytes + 4 <= r.limit) mpaL2ReadSide<true>(f, nch, bound, c);
     else mpaL2ReadSide<false>(f, nch, bound, c);

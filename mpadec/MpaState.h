@@ -303,7 +303,9 @@ inline void mpaBitsInitAt(const uint8_t* data, uint32_t pos, uint32_t limit)
 inline void mpaBitsInit(const uint8_t* p, uint32_t limitBytes) { mpaBitsInitAt(p, 0, limitBytes); }
 inline void mpaBitsSetEnd(uint32_t endPos) { mpaState.bits.end = endPos; }
 inline int mpaBitsOverrun() { return mpaState.bits.pos > mpaState.bits.end; }
-inline int mpaBitsUsed() { const MpaBitReader& r = mpaState.bits; return int(r.pos - r.start) * 8 - r.bits; }
+// The next bit to read, counted from the start of the reader's data.
+inline uint32_t mpaBitsPosition() { const MpaBitReader& r = mpaState.bits; return r.pos * 8 - uint32_t(r.bits); }
+inline int mpaBitsUsed() { return int(mpaBitsPosition() - mpaState.bits.start * 8); }
 inline void mpaBitsFill(int n) { if (mpaState.bits.bits < n) mpaBitsLoad(); }
 inline void mpaBitsFillHuff(int n) { if (mpaState.bits.bits <= n) mpaBitsLoad(); }
 inline uint32_t mpaBitsPeekNoFill(int n) { return mpaBitsPeekIn(mpaState.bits, n); }
