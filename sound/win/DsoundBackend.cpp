@@ -115,6 +115,7 @@ volatile LONG g_limitter = 0;
 volatile LONG g_factor = SND_LIMITER_FULL;
 volatile LONG g_readFaultSeen = 0;
 volatile LONG g_clearFaultSeen = 0;
+volatile LONG g_longestPassGap = 0;   // ms between two wakes of the stream thread, for the tests
 
 StaticChannel* g_statics = nullptr;
 int g_staticsMade = 0;
@@ -562,7 +563,12 @@ void PassStream(Stream* s)
 
 unsigned __stdcall PlayMain(void*)
 {
+    DWORD last = GetTickCount();
     while (WaitForSingleObject(g_threadStop, kThreadPeriodMs) == WAIT_TIMEOUT) {
+        DWORD now = GetTickCount();
+        if ((LONG)(now - last) > g_longestPassGap)
+            InterlockedExchange(&g_longestPassGap, (LONG)(now - last));
+        last = now;
         for (int i = 0; i < g_streamCount; ++i)
             PassStream(&g_streams[i]);
     }
@@ -981,6 +987,11 @@ void dsstrUpdateVolumes(int32_t factor)
 int32_t dsstrGetLimiterFactor()
 {
     return g_factor;
+}
+
+DWORD dsstrTakeLongestPassGap()
+{
+    return (DWORD)InterlockedExchange(&g_longestPassGap, 0);
 }
 
 HANDLE dsstrGetGlobalLock()

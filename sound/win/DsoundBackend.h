@@ -46,5 +46,9 @@ int dsbufSetVolume(int channel, int index);
 int32_t dsstrGetLimiterFactor();
 bool dsstrGetBufferVolume(int stream, LONG* volume);
 bool dsbufGetBufferVolume(int channel, LONG* volume);
+// For the tests: the longest time in ms between two passes of the stream thread since the last
+// call (the thread keeps a stream's ring filled and stops it at its end; a machine that holds it
+// up for longer than the ring lasts lets the ring play round again).
+DWORD dsstrTakeLongestPassGap();
 // For the tests of the time-outs: the global lock of the streams (null when there are none).
 HANDLE dsstrGetGlobalLock();

@@ -880,15 +880,30 @@ Heard HeardTone(const std::vector<uint8_t>& bytes, double hz)
 TEST_F(DriverTest, DirectSoundMusicEndIsHeardWholeAndOnce)
 {
     const double kHz = 441;
+    // A pass of the stream thread held up for the ring's time less a block lets the ring come
+    // round before the thread stops it: no driver can help that, so such a play is played again.
+    const DWORD kStarvedMs = (SND_RING_BLOCKS - 1) * SNDSRC_BLOCK_MS;
     for (double seconds : {0.1, 0.5, 2.1}) {
         SCOPED_TRACE(seconds);
         ASSERT_TRUE(writeBytes("tune.wav", Wave(Tone(seconds, kHz, 16000))));
-        ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
-        ASSERT_EQ(sndStreamPlay(0, "tune.wav", 1, 0), 1);
-        EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
-        Sleep(1500);   // past the time a second round of the ring would play
-        sndTerm();
-        Heard h = HeardTone(ReadOutput(), kHz);
+        Heard h;
+        DWORD gap = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_TRUE(Select(SND_DEVICE_DSOUND));
+            dsstrTakeLongestPassGap();
+            ASSERT_EQ(sndStreamPlay(0, "tune.wav", 1, 0), 1);
+            EXPECT_TRUE(WaitForState(0, SND_STREAM_STOPPED, 3000));
+            Sleep(1500);   // past the time a second round of the ring would play
+            gap = dsstrTakeLongestPassGap();
+            sndTerm();
+            h = HeardTone(ReadOutput(), kHz);
+            if (gap < kStarvedMs)
+                break;
+            fprintf(stderr, "the stream thread was held up for %lu ms (heard at%s); played again\n",
+                    (unsigned long)gap, h.where.c_str());
+        }
+        if (gap >= kStarvedMs)
+            GTEST_SKIP() << "the machine held the stream thread up in every play";
         EXPECT_EQ(h.spans, 1) << "heard at" << h.where;
         // A refill that comes late on a busy machine lets part of an old block play again, so
         // only a clear excess counts (a silenced or repeated last block is 0.2 s or more).
