@@ -116,6 +116,17 @@ game_wait_exit() { # SECONDS
   fail "the game did not end within $1 s"
 }
 
+# Waits up to SECONDS for a file that another program writes (0: it appeared). A program the
+# game starts is a process of its own, and under load Wine takes seconds to start one.
+wait_file() { # PATH SECONDS
+  local i
+  for i in $(seq 1 $(($2 * 10))); do
+    [ -f "$1" ] && return 0
+    sleep 0.1
+  done
+  [ -f "$1" ]
+}
+
 game_kill() {
   if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     probe post 0x0002 0 0 >/dev/null 2>&1 || true   # WM_DESTROY ends it through its shutdown

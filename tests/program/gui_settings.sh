@@ -26,8 +26,7 @@ expect_box "$question"
 answer y
 game_wait_exit 40
 [ "$GAME_RC" = 0 ] || fail "exit code $GAME_RC"
-for _ in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
-[ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"
+wait_file "$G/sysconfig-ran.txt" 15 || fail "the settings program was not started"
 tr -d '\r' < "$G/sysconfig-ran.txt" | sed 's/^/   sysconfig: /'
 tr -d '\r' < "$G/sysconfig-ran.txt" | grep '^cmdline=.*sysconfig.exe"\? *sysconfig.exe -RUN$' >/dev/null || fail "parameters"
 tr -d '\r' < "$G/sysconfig-ran.txt" | grep "^cwd=$(winepath -w "$G" | tr -d '\r' | sed 's/\\/\\\\/g')\\\\\?$" >/dev/null \

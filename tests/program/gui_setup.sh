@@ -23,8 +23,7 @@ game_wait_exit 40
 [ "$GAME_RC" = 255 ] || fail "exit code $GAME_RC, want -1"
 
 log_text "$G/ERRORLOG.TXT" | grep -xF "vorbis.acm がロードできませんでした。" >/dev/null || fail "no error-log line"
-for i in $(seq 1 30); do [ -f "$G/sysconfig-ran.txt" ] && break; sleep 0.1; done
-[ -f "$G/sysconfig-ran.txt" ] || fail "the settings program was not started"
+wait_file "$G/sysconfig-ran.txt" 15 || fail "the settings program was not started"
 cat "$G/sysconfig-ran.txt" | tr -d '\r' | sed 's/^/   sysconfig: /'
 tr -d '\r' < "$G/sysconfig-ran.txt" | grep '^cmdline=.*sysconfig.exe"\? *sysconfig.exe$' >/dev/null || fail "parameters"
 [ ! -f "$O/sysconfig-ran.txt" ] || fail "the settings program of the caller's folder was started"
